@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace quill::shell {
+
+// What a plug-in sees of the running application. Used on the event-loop thread only, except
+// state(), which returns shared values that document their own threading.
+class App {
+public:
+    virtual ~App() = default;
+
+    // Shared state placed by setup steps (the children record, the file-system scope, ...).
+    template<typename T>
+    void manage(std::shared_ptr<T> value) { manage_erased(typeid(T), std::move(value)); }
+
+    template<typename T>
+    std::shared_ptr<T> state() const { return std::static_pointer_cast<T>(state_erased(typeid(T))); }
+
+    // The main window and its web view; null before the window exists or after it is gone.
+    virtual GtkWindow* main_window() const = 0;
+    virtual WebKitWebView* main_webview() const = 0;
+
+protected:
+    virtual void manage_erased(std::type_index, std::shared_ptr<void>) = 0;
+    virtual std::shared_ptr<void> state_erased(std::type_index) const = 0;
+};
+
+} // namespace quill::shell

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+namespace quill::shell {
+
+// The one way other threads hand work to the event loop: the task is queued and the default
+// main context is woken once. Safe to call from any thread; tasks run in the order posted.
+void post_to_main(std::function<void()> task);
+
+// True on the thread that owns the default main context (the event-loop thread).
+bool is_main_thread();
+
+} // namespace quill::shell
