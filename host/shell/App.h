@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -9,6 +10,8 @@ typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace quill::shell {
+
+struct Plugin;
 
 // What a plug-in sees of the running application. Used on the event-loop thread only, except
 // state(), which returns shared values that document their own threading.
@@ -22,6 +25,12 @@ public:
 
     template<typename T>
     std::shared_ptr<T> state() const { return std::static_pointer_cast<T>(state_erased(typeid(T))); }
+
+    // The registered plug-in of that name (store order and core plug-ins included), or null.
+    virtual Plugin const* find_plugin(std::string_view name) const = 0;
+
+    // This run's invoke key, for checks that must compare it.
+    virtual std::string const& invoke_key() const = 0;
 
     // The main window and its web view; null before the window exists or after it is gone.
     virtual GtkWindow* main_window() const = 0;

@@ -1,0 +1,46 @@
+// The objects that the host installs in every page before any page script runs.
+
+export interface HostApi {
+	invoke(command: string, args?: Record<string, unknown>, options?: Record<string, unknown>): Promise<unknown>;
+	transformCallback(handler: (value: unknown) => void, once?: boolean): number;
+	unregisterCallback(id: number): void;
+	runCallback(id: number, value: unknown): void;
+}
+
+export interface OsFacts {
+	eol: string;
+	os_type: string;
+	platform: string;
+	family: string;
+	version: string;
+	arch: string;
+	exe_extension: string;
+}
+
+declare global {
+	interface Window {
+		__QUILL_HOST__: HostApi;
+		__QUILL_OS__: OsFacts;
+	}
+}
+
+function host(): HostApi {
+	return window.__QUILL_HOST__;
+}
+
+export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+	return host().invoke(command, args) as Promise<T>;
+}
+
+export function transformCallback(handler: (value: unknown) => void, once = false): number {
+	return host().transformCallback(handler, once);
+}
+
+export function unregisterCallback(id: number): void {
+	host().unregisterCallback(id);
+}
+
+/** The os type value, read synchronously ("linux" here, "windows" on Windows). */
+export function osType(): string {
+	return window.__QUILL_OS__.os_type;
+}

@@ -1,0 +1,2 @@
+export { invoke, transformCallback, unregisterCallback, osType } from './host-api';
+export type { HostApi, OsFacts } from './host-api';
