@@ -1,0 +1,26 @@
+// File-system commands of the host, limited by its file-system scope.
+import { invoke } from './host-api';
+
+interface FsCommands {
+	'plugin:fs|exists': { args: { path: string }; result: boolean };
+	'plugin:fs|read_text_file': { args: { path: string }; result: ArrayBuffer | number[] };
+}
+
+function call<K extends keyof FsCommands>(key: K, args: FsCommands[K]['args']): Promise<FsCommands[K]['result']> {
+	return invoke<FsCommands[K]['result']>(key, args);
+}
+
+export function exists(path: string): Promise<boolean> {
+	return call('plugin:fs|exists', { path });
+}
+
+function toBytes(answer: ArrayBuffer | ArrayLike<number>): Uint8Array {
+	// The script-message transport cannot carry an ArrayBuffer and hands over the byte values instead.
+	return answer instanceof ArrayBuffer ? new Uint8Array(answer) : Uint8Array.from(answer);
+}
+
+// The host answers raw bytes; decoding here drops a UTF-8 byte-order mark and replaces invalid sequences.
+export async function readTextFile(path: string): Promise<string> {
+	const answer = await call('plugin:fs|read_text_file', { path });
+	return new TextDecoder('utf-8').decode(toBytes(answer));
+}
