@@ -5,3 +5,5 @@ export { exists, readTextFile } from './fs';
 export { openFolderDialog } from './dialog';
 export { revealItemInDir } from './opener';
 export { readGitToken, writeGitToken } from './credentials';
+export { SpawnCommand, ChildHandle, EventChannel } from './spawn';
+export type { SpawnEvent, ChannelMessage, TerminatedPayload, SpawnOptions } from './spawn';
