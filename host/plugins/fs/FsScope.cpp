@@ -1,0 +1,181 @@
+#include "FsScope.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quill::plugins {
+
+namespace {
+
+std::vector<std::string> split(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::optional<std::string> real_path(std::string const& path)
+{
+    char buffer[PATH_MAX];
+    if (!realpath(path.c_str(), buffer))
+        return std::nullopt;
+    return std::string(buffer);
+}
+
+std::string append(std::string base, std::string_view component)
+{
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    base += component;
+    return base;
+}
+
+std::string parent_of(std::string const& resolved)
+{
+    auto slash = resolved.rfind('/');
+    if (slash == std::string::npos || resolved == "/")
+        return "";
+    return slash == 0 ? "/" : resolved.substr(0, slash);
+}
+
+bool is_below(std::string const& path, std::string const& folder)
+{
+    if (folder == "/")
+        return path.size() > 1 && path.front() == '/';
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+} // namespace
+
+std::string resolve_for_scope(std::string_view sent)
+{
+    if (sent.empty())
+        return "";
+    std::string absolute(sent);
+    if (absolute.front() != '/') {
+        std::unique_ptr<char, decltype(&g_free)> here(g_get_current_dir(), g_free);
+        absolute = append(here.get(), absolute);
+    }
+    if (auto whole = real_path(absolute))
+        return *whole;
+
+    // Find the longest leading part that exists; the system resolves that part's links.
+    auto parts = split(absolute);
+    std::size_t existing = parts.size();
+    std::optional<std::string> base;
+    while (existing > 0) {
+        --existing;
+        std::string prefix = "/";
+        for (std::size_t i = 0; i < existing; ++i)
+            prefix = append(prefix, parts[i]);
+        if ((base = real_path(prefix)))
+            break;
+    }
+    if (!base)
+        return "";
+    std::string resolved = *base;
+    for (std::size_t i = existing; i < parts.size(); ++i) {
+        if (parts[i] == ".")
+            continue;
+        if (parts[i] == "..")
+            return "";
+        resolved = append(resolved, parts[i]);
+    }
+    return resolved;
+}
+
+std::shared_ptr<FsScope> FsScope::create(std::string state_file)
+{
+    return std::shared_ptr<FsScope>(new FsScope(std::move(state_file)));
+}
+
+FsScope::FsScope(std::string state_file)
+    : m_state_file(std::move(state_file))
+{
+}
+
+std::string FsScope::default_state_file()
+{
+    std::unique_ptr<char, decltype(&g_free)> file(g_build_filename(g_get_user_data_dir(), "com.quill-mere.app", "fs-scope.json", nullptr), g_free);
+    return file.get();
+}
+
+std::optional<std::string> FsScope::admit_kept_folders()
+{
+    std::lock_guard save_lock(m_save_mutex);
+    auto loaded = m_state_file.load();
+    for (auto const& folder : loaded.folders) {
+        admit_folder(folder.path, folder.recursive ? Depth::Everything : Depth::DirectEntries);
+        if (std::find(m_kept.begin(), m_kept.end(), folder) == m_kept.end())
+            m_kept.push_back(folder);
+    }
+    return loaded.problem;
+}
+
+void FsScope::admit_folder(std::string const& path, Depth depth)
+{
+    auto resolved = resolve_for_scope(path);
+    if (resolved.empty())
+        return;
+    add_rule({ resolved, depth == Depth::Everything ? Kind::Everything : Kind::DirectEntries });
+}
+
+Result<void> FsScope::keep_picked_folder(std::string const& path, Depth depth)
+{
+    std::lock_guard save_lock(m_save_mutex);
+    KeptFolder folder { path, depth == Depth::Everything };
+    if (std::find(m_kept.begin(), m_kept.end(), folder) != m_kept.end())
+        return {};
+    m_kept.push_back(folder);
+    return m_state_file.save(m_kept);
+}
+
+void FsScope::admit_dropped(std::string const& path)
+{
+    auto resolved = resolve_for_scope(path);
+    if (resolved.empty())
+        return;
+    struct stat info;
+    bool folder = stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    add_rule({ resolved, folder ? Kind::Everything : Kind::Exact });
+}
+
+void FsScope::add_rule(Rule rule)
+{
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back(std::move(rule));
+}
+
+Result<std::string> FsScope::check(std::string const& path) const
+{
+    // Resolving touches the disk; do it before taking the lock.
+    auto resolved = resolve_for_scope(path);
+    if (!resolved.empty()) {
+        auto parent = parent_of(resolved);
+        std::lock_guard lock(m_mutex);
+        for (auto const& rule : m_rules) {
+            if (resolved == rule.resolved)
+                return resolved;
+            if (rule.kind == Kind::DirectEntries && parent == rule.resolved)
+                return resolved;
+            if (rule.kind == Kind::Everything && is_below(resolved, rule.resolved))
+                return resolved;
+        }
+    }
+    return make_error("forbidden path: " + path);
+}
+
+} // namespace quill::plugins
