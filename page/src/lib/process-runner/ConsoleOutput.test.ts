@@ -1,0 +1,147 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/svelte';
+import ConsoleOutput from './ConsoleOutput.svelte';
+import { ProjectLogs } from './stores';
+import type { LogEntry } from './log-list';
+
+const scrollTo = vi.fn();
+
+beforeEach(() => {
+	scrollTo.mockClear();
+	// jsdom has no element scrolling.
+	Object.defineProperty(HTMLElement.prototype, 'scrollTo', { configurable: true, value: scrollTo });
+});
+
+afterEach(cleanup);
+
+function nextFrame(): Promise<void> {
+	return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+}
+
+function entry(type: LogEntry['type'], content: string, timestamp = '3:04:05 PM'): LogEntry {
+	return { type, content, timestamp };
+}
+
+function rowElements(container: HTMLElement): HTMLElement[] {
+	const body = container.querySelector('[data-testid="console-body"]') as HTMLElement;
+	return [...body.querySelectorAll<HTMLElement>('.leading-relaxed')];
+}
+
+describe('ConsoleOutput', () => {
+	test('an empty log shows the header and the waiting text only', async () => {
+		const { container } = render(ConsoleOutput, { projectLogs: [] });
+		await nextFrame();
+		expect(screen.getByText('Console Output')).toBeInTheDocument();
+		expect(screen.getByText('Waiting for output...')).toHaveClass('text-xs', 'italic', 'opacity-40');
+		expect(rowElements(container)).toHaveLength(0);
+	});
+
+	test.each([
+		['info', '$ npm run dev', ['text-sky-400', 'font-bold'], true],
+		['info', 'Exited with code 0', ['text-sky-400', 'font-bold'], false],
+		['info', ' $ not a prompt', ['text-sky-400', 'font-bold'], false],
+		['stdout', '$ echo', ['text-zinc-300'], false],
+		['stderr', 'error: boom', ['text-rose-400'], false],
+		['weird', 'other', ['text-zinc-300'], false]
+	])('a %s line "%s" is coloured %j, prompt mark %s', async (type, content, classes, prompt) => {
+		const { container } = render(ConsoleOutput, { projectLogs: [entry(type as LogEntry['type'], content)] });
+		await nextFrame();
+		const [row] = rowElements(container);
+		const [time, text] = row.children as unknown as HTMLElement[];
+		expect(time.textContent).toBe('[3:04:05 PM]');
+		expect(time).toHaveClass('w-16', 'shrink-0', 'select-none', 'text-zinc-600', 'tabular-nums');
+		expect(text).toHaveClass('whitespace-pre-wrap', 'break-all', 'flex-1', ...classes);
+		expect(text.classList).toHaveLength(3 + classes.length);
+		const mark = text.querySelector('span');
+		if (prompt) {
+			expect(mark?.textContent).toBe('❯');
+			expect(mark).toHaveClass('text-zinc-500', 'opacity-50', 'mr-2');
+		} else {
+			expect(mark).toBeNull();
+		}
+		expect(text.textContent).toBe(`${prompt ? '❯' : ''} ${content}`);
+	});
+
+	test('keeps terminators, shows absent fields as empty', async () => {
+		const logs: LogEntry[] = [
+			entry('stdout', 'a\r\n'),
+			{ type: 'stdout' } as unknown as LogEntry,
+			entry('stdout', 'x'.repeat(20000))
+		];
+		const { container } = render(ConsoleOutput, { projectLogs: logs });
+		await nextFrame();
+		const rows = rowElements(container);
+		expect(rows[0].lastElementChild?.textContent).toBe(' a\r\n');
+		expect(rows[1].firstElementChild?.textContent).toBe('[]');
+		expect(rows[1].lastElementChild?.textContent).toBe(' ');
+		expect(rows[2].lastElementChild?.textContent).toHaveLength(20001);
+	});
+
+	test('a growing log adds only the new rows, fades in only those, and scrolls to the bottom each time', async () => {
+		const store = new ProjectLogs();
+		store.append('p', entry('info', '$ npm test'));
+		const { container, rerender } = render(ConsoleOutput, { projectLogs: store.get('p')! });
+		await nextFrame();
+		const [first] = rowElements(container);
+		expect(first).toHaveClass('console-row-enter');
+		first.classList.remove('console-row-enter'); // its animation is over
+		expect(scrollTo).toHaveBeenLastCalledWith({ top: expect.any(Number), behavior: 'smooth' });
+		const scrolls = scrollTo.mock.calls.length;
+
+		store.append('p', entry('stdout', 'one\n'));
+		await rerender({ projectLogs: store.get('p')! });
+		await nextFrame();
+		const rows = rowElements(container);
+		expect(rows).toHaveLength(2);
+		expect(rows[0]).toBe(first);
+		expect(rows[0]).not.toHaveClass('console-row-enter');
+		expect(rows[1]).toHaveClass('console-row-enter');
+		expect(scrollTo.mock.calls.length).toBe(scrolls + 1);
+		expect(screen.queryByText('Waiting for output...')).toBeNull();
+	});
+
+	test('many lists within one frame are drawn once, and a flood is drawn in frames until every entry has its row', async () => {
+		const store = new ProjectLogs();
+		store.append('p', entry('info', '$ build'));
+		const { container, rerender } = render(ConsoleOutput, { projectLogs: store.get('p')! });
+		await nextFrame();
+		const scrolls = scrollTo.mock.calls.length;
+		for (let i = 0; i < 4999; i++) {
+			store.append('p', entry('stdout', `line ${i}\n`));
+			await rerender({ projectLogs: store.get('p')! });
+		}
+		await nextFrame();
+		expect(scrollTo.mock.calls.length).toBe(scrolls + 1);
+		const partial = rowElements(container).length;
+		expect(partial).toBeGreaterThan(1);
+		expect(partial).toBeLessThan(5000);
+		for (let i = 0; i < 5 && rowElements(container).length < 5000; i++) await nextFrame();
+		const rows = rowElements(container);
+		expect(rows).toHaveLength(5000);
+		expect(rows[4999].lastElementChild?.textContent).toBe(' line 4998\n');
+	});
+
+	test('another, shorter log reuses the rows by position without animation and drops the rest', async () => {
+		const long = [entry('info', '$ a'), entry('stdout', 'b'), entry('stderr', 'c')];
+		const { container, rerender } = render(ConsoleOutput, { projectLogs: long });
+		await nextFrame();
+		const before = rowElements(container);
+		const scrolls = scrollTo.mock.calls.length;
+
+		await rerender({ projectLogs: [entry('stderr', 'x'), entry('stdout', 'y')] });
+		await nextFrame();
+		const after = rowElements(container);
+		expect(after).toEqual(before.slice(0, 2));
+		expect(after[0]).not.toHaveClass('console-row-enter');
+		expect(after[0].lastElementChild).toHaveClass('text-rose-400');
+		expect(after[0].lastElementChild?.textContent).toBe(' x');
+		expect(after[1].lastElementChild?.textContent).toBe(' y');
+		expect(before[2].isConnected).toBe(false);
+		expect(scrollTo.mock.calls.length).toBe(scrolls + 1);
+
+		await rerender({ projectLogs: [] });
+		await nextFrame();
+		expect(rowElements(container)).toHaveLength(0);
+		expect(screen.getByText('Waiting for output...')).toBeInTheDocument();
+	});
+});
