@@ -1,0 +1,15 @@
+export { mergeClasses, type ClassValue } from './merge-classes';
+export { themeNames, themeLabel, applyTheme, defaultTheme } from './themes';
+export {
+	translate,
+	locale,
+	isLoading,
+	setLanguage,
+	initLocalisation,
+	lookupChain
+} from './localisation.svelte';
+export { loadSettings, persistSettings, loadGitToken } from './settings';
+export type { PersistedSettings, TokenField } from './settings';
+export { default as RootLayout } from './RootLayout.svelte';
+export { default as ErrorPage } from './ErrorPage.svelte';
+export { gitServerExampleUrl } from './examples';

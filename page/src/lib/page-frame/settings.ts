@@ -1,0 +1,167 @@
+/*
+ * The settings record: one local-storage key a field, except the Git token, which lives in the
+ * user's credential store and travels only through the host's credential commands.
+ *
+ * The main page owns the record as its state and drives these functions:
+ *   let settings = $state(loadSettings());                    // at creation, before the first render
+ *   $effect(() => persistSettings(settings));               // after mount, then once per update
+ *   onMount(() => { loadGitToken({ getToken: () => settings.gitToken,
+ *       onGitTokenChange: (t) => (settings.gitToken = t), save: () => persistSettings(settings) }); });
+ */
+import { readGitToken, writeGitToken } from '$lib/host-bridge';
+import { defaultTheme } from './themes';
+
+export interface PersistedSettings {
+	workspaceRoots: string[];
+	gitServerUrl: string;
+	gitUsername: string;
+	gitToken: string;
+	theme: string;
+	selectedProjectId: string | null;
+}
+
+export interface TokenField {
+	/** The token field's value right now. */
+	getToken(): string;
+	/** Hands the loaded token to the page state; the page saves that change as it saves any other. */
+	onGitTokenChange(token: string): void;
+	/** Saves the record; called when the load ends without changing the field. */
+	save(): void;
+}
+
+const oldTokenKey = 'gitToken';
+
+function read(key: string): string | null {
+	try {
+		return localStorage.getItem(key);
+	} catch {
+		return null;
+	}
+}
+
+function write(key: string, value: string): void {
+	try {
+		localStorage.setItem(key, value);
+	} catch (error) {
+		console.error(`Could not save "${key}":`, error);
+	}
+}
+
+function remove(key: string): void {
+	try {
+		localStorage.removeItem(key);
+	} catch (error) {
+		console.error(`Could not remove "${key}":`, error);
+	}
+}
+
+function readWorkspaceRoots(): string[] {
+	const text = read('workspaceRoots');
+	if (!text) return [];
+	try {
+		const parsed: unknown = JSON.parse(text);
+		return Array.isArray(parsed) ? parsed.filter((entry): entry is string => typeof entry === 'string') : [];
+	} catch {
+		return [];
+	}
+}
+
+/** Fills the record from local storage; the token starts empty and comes in later. */
+export function loadSettings(): PersistedSettings {
+	const workspaceRoots = readWorkspaceRoots();
+	const gitServerUrl = read('gitServerUrl') ?? '';
+	const gitUsername = read('gitUsername') ?? '';
+	const theme = read('theme') || defaultTheme;
+	const selectedProjectId = read('selectedProjectId') || null;
+	return { workspaceRoots, gitServerUrl, gitUsername, gitToken: '', theme, selectedProjectId };
+}
+
+export interface CredentialCommands {
+	readGitToken(): Promise<string | null>;
+	writeGitToken(token: string): Promise<void>;
+}
+
+/** Saving and token loading share what the credential store is known to hold. */
+export class SettingsPersistence {
+	#commands: CredentialCommands;
+	/** What the store holds as far as we know; undefined until the load has finished. */
+	#knownToken: string | undefined;
+	#loading = false;
+	#tokenAtLoadStart = '';
+	#editedDuringLoad = false;
+	#writes: Promise<void> = Promise.resolve();
+
+	constructor(commands: CredentialCommands) {
+		this.#commands = commands;
+	}
+
+	persistSettings(settings: PersistedSettings): void {
+		write('workspaceRoots', JSON.stringify(settings.workspaceRoots));
+		write('gitServerUrl', settings.gitServerUrl);
+		write('gitUsername', settings.gitUsername);
+		if (this.#loading && settings.gitToken !== this.#tokenAtLoadStart) this.#editedDuringLoad = true;
+		if (this.#knownToken !== undefined && settings.gitToken !== this.#knownToken) {
+			this.#writeToken(settings.gitToken);
+		}
+		write('theme', settings.theme);
+		if (settings.selectedProjectId !== null) write('selectedProjectId', settings.selectedProjectId);
+		window.dispatchEvent(new CustomEvent('theme-change', { detail: { theme: settings.theme } }));
+	}
+
+	async loadGitToken(field: TokenField): Promise<void> {
+		if (this.#loading || this.#knownToken !== undefined) return;
+		this.#loading = true;
+		this.#tokenAtLoadStart = field.getToken();
+		this.#editedDuringLoad = false;
+
+		let loaded: string | null = null;
+		const oldToken = read(oldTokenKey);
+		if (oldToken) {
+			// The write removes the old key once it has succeeded; a failed move is tried again next start.
+			this.#writeToken(oldToken);
+			loaded = oldToken;
+		} else {
+			if (oldToken === '') remove(oldTokenKey);
+			try {
+				loaded = await this.#commands.readGitToken();
+			} catch (error) {
+				console.warn('Could not read the Git token from the credential store:', error);
+			}
+			this.#knownToken = loaded ?? '';
+		}
+
+		const edited = this.#editedDuringLoad || field.getToken() !== this.#tokenAtLoadStart;
+		this.#loading = false;
+		if (loaded !== null && !edited && loaded !== field.getToken()) {
+			field.onGitTokenChange(loaded);
+		} else {
+			field.save();
+		}
+	}
+
+	/** Token writes go out one at a time, in order, so the store ends with the last value. */
+	#writeToken(token: string): void {
+		this.#knownToken = token;
+		this.#writes = this.#writes.then(async () => {
+			try {
+				await this.#commands.writeGitToken(token);
+				// An old key left behind must never be moved over a newer token later.
+				if (read(oldTokenKey) !== null) remove(oldTokenKey);
+			} catch (error) {
+				console.warn('Could not write the Git token to the credential store:', error);
+			}
+		});
+	}
+}
+
+const persistence = new SettingsPersistence({ readGitToken, writeGitToken });
+
+/** Writes every key of the record and hands the theme to the layout; run after every change. */
+export function persistSettings(settings: PersistedSettings): void {
+	persistence.persistSettings(settings);
+}
+
+/** Brings the token in from the credential store once after mount, moving an old key first. */
+export function loadGitToken(field: TokenField): Promise<void> {
+	return persistence.loadGitToken(field);
+}

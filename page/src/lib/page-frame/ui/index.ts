@@ -1,0 +1,13 @@
+export { default as Button } from './Button.svelte';
+export { default as Badge } from './Badge.svelte';
+export { default as Input } from './Input.svelte';
+export { default as Label } from './Label.svelte';
+export { default as Select } from './Select.svelte';
+export { default as SelectTrigger } from './SelectTrigger.svelte';
+export { default as SelectValue } from './SelectValue.svelte';
+export { default as SelectContent } from './SelectContent.svelte';
+export { default as SelectItem } from './SelectItem.svelte';
+export { default as ScrollArea } from './ScrollArea.svelte';
+export { default as Separator } from './Separator.svelte';
+export { buttonClasses, badgeClasses } from './variants';
+export type { ButtonVariant, ButtonSize, BadgeVariant } from './variants';
