@@ -107,12 +107,6 @@ FsScope::FsScope(std::string state_file)
 {
 }
 
-std::string FsScope::default_state_file()
-{
-    std::unique_ptr<char, decltype(&g_free)> file(g_build_filename(g_get_user_data_dir(), "com.quill-mere.app", "fs-scope.json", nullptr), g_free);
-    return file.get();
-}
-
 std::optional<std::string> FsScope::admit_kept_folders()
 {
     std::lock_guard save_lock(m_save_mutex);

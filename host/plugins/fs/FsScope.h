@@ -25,9 +25,6 @@ public:
     // state_file empty: picks are not kept across runs.
     static std::shared_ptr<FsScope> create(std::string state_file);
 
-    // The state file under the user's data folder: <data>/com.quill-mere.app/fs-scope.json.
-    static std::string default_state_file();
-
     // Admits the folders kept by earlier runs. A corrupt state file is set aside and nothing
     // is admitted from it; the text says what happened, for standard error.
     std::optional<std::string> admit_kept_folders();

@@ -1,0 +1,132 @@
+#include "plugins/fs/FsPlugin.h"
+#include "plugins/fs/tests/RecordingResponder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace quill;
+using namespace quill::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FsPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quill-fs-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::create_directories(root / "ws/proj/sub");
+        fs::create_directories(root / "data");
+        app.folder = (root / "data").string();
+        write("ws/proj/package.json", "{\"name\":\"p\"}");
+        write("ws/proj/sub/deep.json", "{}");
+        auto state = (root / "data/fs-scope.json").string();
+        std::ofstream(state) << nlohmann::json { { "folders", { { { "path", (root / "ws/proj").string() } } } } }.dump();
+        auto made = plugins::make_fs_plugin();
+        ASSERT_TRUE(made.is_ok());
+        plugin = made.release_value();
+        ASSERT_TRUE(plugin.setup(app).is_ok());
+        scope = app.state<plugins::FsScope>();
+        ASSERT_TRUE(scope);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(std::string const& relative, std::string const& text) { std::ofstream(root / relative, std::ios::binary) << text; }
+    std::string at(std::string const& relative) const { return (root / relative).string(); }
+
+    fs::path root;
+    std::shared_ptr<plugins::FsScope> scope;
+    shell::Plugin plugin;
+    FakeApp app;
+};
+
+TEST_F(FsPluginTest, SetupAdmitsTheKeptFolders)
+{
+    EXPECT_TRUE(scope->check(at("ws/proj/package.json")).is_ok());
+    EXPECT_FALSE(scope->check(at("data/fs-scope.json")).is_ok());
+}
+
+struct ExistsCase {
+    char const* name;
+    char const* relative;
+    std::optional<bool> answer; // nullopt: forbidden
+};
+
+class FsExists : public FsPluginTest, public ::testing::WithParamInterface<ExistsCase> { };
+
+TEST_P(FsExists, AnswersAtOnce)
+{
+    auto sent = at(GetParam().relative);
+    auto call = invoke(plugin, app, "exists", { { "path", sent } });
+    ASSERT_EQ(call.outcome, shell::CommandOutcome::Handled);
+    // Answered before the handler returned: the test runs on the event-loop thread.
+    ASSERT_EQ(call.responder->answers(), 1);
+    auto answer = call.responder->wait();
+    if (GetParam().answer)
+        EXPECT_EQ(std::get<nlohmann::json>(*answer), *GetParam().answer);
+    else
+        EXPECT_EQ(rejection(answer), "forbidden path: " + sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FsExists,
+    ::testing::Values(ExistsCase { "present", "ws/proj/package.json", true }, ExistsCase { "missing", "ws/proj/yarn.lock", false },
+        ExistsCase { "folder", "ws/proj/sub", true }, ExistsCase { "two_down", "ws/proj/sub/deep.json", std::nullopt },
+        ExistsCase { "dot_dot_out", "ws/proj/../../data/fs-scope.json", std::nullopt }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(FsPluginTest, ReadAnswersTheBytesUnchanged)
+{
+    std::string bytes("\xEF\xBB\xBF{\"a\":\"\xFF\"}\0end", 16);
+    write("ws/proj/odd.json", bytes);
+    auto call = invoke(plugin, app, "read_text_file", { { "path", at("ws/proj/odd.json") } });
+    auto answer = call.responder->wait();
+    ASSERT_TRUE(answer && std::holds_alternative<std::vector<std::uint8_t>>(*answer)) << rejection(answer);
+    auto const& raw = std::get<std::vector<std::uint8_t>>(*answer);
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), bytes);
+}
+
+TEST_F(FsPluginTest, ReadOfAnEmptyFileAnswersNoBytes)
+{
+    write("ws/proj/empty", "");
+    auto answer = invoke(plugin, app, "read_text_file", { { "path", at("ws/proj/empty") } }).responder->wait();
+    ASSERT_TRUE(answer && std::holds_alternative<std::vector<std::uint8_t>>(*answer));
+    EXPECT_TRUE(std::get<std::vector<std::uint8_t>>(*answer).empty());
+}
+
+TEST_F(FsPluginTest, ReadFailuresCarryTheSystemError)
+{
+    auto folder = at("ws/proj/sub");
+    EXPECT_EQ(rejection(invoke(plugin, app, "read_text_file", { { "path", folder } }).responder->wait()),
+        "failed to read file as text at path: " + folder + " with error: Is a directory (os error 21)");
+    auto missing = at("ws/proj/none.json");
+    EXPECT_EQ(rejection(invoke(plugin, app, "read_text_file", { { "path", missing } }).responder->wait()),
+        "failed to open file at path: " + missing + " with error: No such file or directory (os error 2)");
+    auto outside = at("data/fs-scope.json");
+    EXPECT_EQ(rejection(invoke(plugin, app, "read_text_file", { { "path", outside } }).responder->wait()), "forbidden path: " + outside);
+}
+
+TEST_F(FsPluginTest, ArgumentsAndCommandsThatDontFit)
+{
+    EXPECT_EQ(rejection(invoke(plugin, app, "exists", { { "path", 3 } }).responder->wait()),
+        "invalid args `path` for command `exists`: invalid type: integer `3`, expected a string");
+    EXPECT_EQ(rejection(invoke(plugin, app, "read_text_file", nlohmann::json::object()).responder->wait()),
+        "invalid args `path` for command `read_text_file`: missing required key path");
+    auto unknown = invoke(plugin, app, "write_text_file", { { "path", "/x" } });
+    EXPECT_EQ(unknown.outcome, shell::CommandOutcome::UnknownCommand);
+    EXPECT_EQ(unknown.responder->answers(), 0);
+}
+
+TEST_F(FsPluginTest, DroppedItemsEnterTheScope)
+{
+    fs::create_directories(root / "dropped/a/b");
+    write("dropped/a/b/c.txt", "c");
+    write("loose.txt", "l");
+    plugin.event_hook(app, { shell::AppEvent::Kind::DragDrop, 0, { at("dropped"), at("loose.txt") } });
+    EXPECT_TRUE(std::get<nlohmann::json>(*invoke(plugin, app, "exists", { { "path", at("dropped/a/b/c.txt") } }).responder->wait()));
+    EXPECT_TRUE(std::get<nlohmann::json>(*invoke(plugin, app, "exists", { { "path", at("loose.txt") } }).responder->wait()));
+    plugin.event_hook(app, { shell::AppEvent::Kind::Exit, 0, {} });
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#pragma once
+
+// Test doubles for the plug-in tests: a responder that records its one answer, and the least
+// of an App. The real ones belong to the window and the bridge, which these tests don't start.
+
+#include "shell/App.h"
+#include "shell/Invocation.h"
+#include "shell/Plugin.h"
+#include "shell/Responder.h"
+
+#include <chrono>
+#include <glib.h>
+#include <thread>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+namespace quill::testing {
+
+class RecordingResponder final : public shell::Responder {
+public:
+    struct Rejected {
+        std::string message;
+    };
+    using Answer = std::variant<nlohmann::json, std::vector<std::uint8_t>, Rejected>;
+
+    void resolve(nlohmann::json value) override { record(std::move(value)); }
+    void resolve_raw(std::vector<std::uint8_t> bytes) override { record(std::move(bytes)); }
+    void reject(std::string message) override { record(Rejected { std::move(message) }); }
+
+    // Waits for the answer; with a main loop given, iterates it meanwhile.
+    std::optional<Answer> wait(std::chrono::milliseconds limit = std::chrono::seconds(10), GMainContext* loop = nullptr)
+    {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        std::unique_lock lock(m_mutex);
+        while (!m_answer && std::chrono::steady_clock::now() < deadline) {
+            if (loop) {
+                lock.unlock();
+                g_main_context_iteration(loop, FALSE);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                lock.lock();
+            } else {
+                m_changed.wait_until(lock, deadline);
+            }
+        }
+        return m_answer;
+    }
+
+    int answers() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+
+private:
+    void record(Answer answer)
+    {
+        std::lock_guard lock(m_mutex);
+        if (++m_count == 1)
+            m_answer = std::move(answer);
+        m_changed.notify_all();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<Answer> m_answer;
+    int m_count { 0 };
+};
+
+class FakeApp final : public shell::App {
+public:
+    shell::Plugin const* find_plugin(std::string_view) const override { return nullptr; }
+    std::string const& invoke_key() const override { return m_key; }
+    GtkWindow* main_window() const override { return window; }
+    WebKitWebView* main_webview() const override { return nullptr; }
+    std::string const& data_dir() const override { return folder; }
+
+    GtkWindow* window { nullptr };
+    std::string folder;
+
+protected:
+    void manage_erased(std::type_index type, std::shared_ptr<void> value) override { m_state[type] = std::move(value); }
+    std::shared_ptr<void> state_erased(std::type_index type) const override
+    {
+        auto found = m_state.find(type);
+        return found == m_state.end() ? nullptr : found->second;
+    }
+
+private:
+    std::string m_key { "key" };
+    std::map<std::type_index, std::shared_ptr<void>> m_state;
+};
+
+// Runs one command through the plug-in as the bridge would after admission.
+struct Call {
+    std::shared_ptr<RecordingResponder> responder = std::make_shared<RecordingResponder>();
+    shell::CommandOutcome outcome {};
+};
+
+inline Call invoke(shell::Plugin const& plugin, shell::App& app, std::string command, nlohmann::json args,
+    shell::ScopeAccess* scopes = nullptr)
+{
+    Call call;
+    shell::Invocation invocation;
+    invocation.plugin = plugin.name;
+    invocation.command = std::move(command);
+    invocation.args = std::move(args);
+    invocation.responder = call.responder;
+    invocation.app = &app;
+    invocation.window_label = "main";
+    invocation.webview_label = "main";
+    invocation.scopes = scopes;
+    call.outcome = plugin.command_handler(invocation);
+    return call;
+}
+
+inline std::string rejection(std::optional<RecordingResponder::Answer> const& answer)
+{
+    if (!answer || !std::holds_alternative<RecordingResponder::Rejected>(*answer))
+        return "<not rejected>";
+    return std::get<RecordingResponder::Rejected>(*answer).message;
+}
+
+} // namespace quill::testing
