@@ -1,0 +1,249 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+
+vi.mock('$lib/host-bridge', () => ({ readGitToken: vi.fn(), writeGitToken: vi.fn() }));
+
+import { loadSettings, SettingsPersistence, type PersistedSettings } from './settings';
+
+/** A credential store whose answers the test gives by hand. */
+class FakeCredentialStore {
+	stored: string | null = null;
+	reads: Array<{ answer(value: string | null): void; fail(): void }> = [];
+	writes: Array<{ token: string; succeed(): void; fail(): void }> = [];
+	autoAnswer = false;
+
+	readGitToken = vi.fn(
+		() =>
+			new Promise<string | null>((resolve, reject) => {
+				this.reads.push({ answer: resolve, fail: () => reject(new Error('no keyring')) });
+			})
+	);
+
+	writeGitToken = vi.fn(
+		(token: string) =>
+			new Promise<void>((resolve, reject) => {
+				const write = {
+					token,
+					succeed: () => {
+						this.stored = token;
+						resolve();
+					},
+					fail: () => reject(new Error('locked'))
+				};
+				this.writes.push(write);
+				if (this.autoAnswer) write.succeed();
+			})
+	);
+}
+
+const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** Plays the main page: owns the record, saves after each change, loads the token after mount. */
+function mountPage(store: FakeCredentialStore) {
+	const persistence = new SettingsPersistence(store);
+	const events: string[] = [];
+	const onTheme = (event: Event) => events.push((event as CustomEvent<{ theme: string }>).detail.theme);
+	window.addEventListener('theme-change', onTheme);
+	const state: PersistedSettings = loadSettings();
+	const save = () => persistence.persistSettings({ ...state, workspaceRoots: [...state.workspaceRoots] });
+	const change = (fields: Partial<PersistedSettings>) => {
+		Object.assign(state, fields);
+		save();
+	};
+	save();
+	const tokenLoad = persistence.loadGitToken({
+		getToken: () => state.gitToken,
+		onGitTokenChange: (token) => change({ gitToken: token }),
+		save
+	});
+	return { state, change, events, tokenLoad, stop: () => window.removeEventListener('theme-change', onTheme) };
+}
+
+let page: ReturnType<typeof mountPage> | undefined;
+
+beforeEach(() => {
+	localStorage.clear();
+	vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+afterEach(() => {
+	page?.stop();
+	page = undefined;
+	vi.restoreAllMocks();
+});
+
+describe('loading and saving the record', () => {
+	test('a first start writes the defaults back and dispatches the theme', async () => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		expect(localStorage.getItem('workspaceRoots')).toBe('[]');
+		expect(localStorage.getItem('gitServerUrl')).toBe('');
+		expect(localStorage.getItem('gitUsername')).toBe('');
+		expect(localStorage.getItem('theme')).toBe('night');
+		expect(localStorage.getItem('selectedProjectId')).toBeNull();
+		expect(localStorage.getItem('gitToken')).toBeNull();
+		expect(page.events).toEqual(['night']);
+		store.reads[0].answer(null);
+		await page.tokenLoad;
+		expect(store.writeGitToken).not.toHaveBeenCalled();
+		expect(page.state.gitToken).toBe('');
+	});
+
+	test.each(['not json', '{"a":1}', '"text"', ''])('an unreadable workspaceRoots %j starts empty and is rewritten', (text) => {
+		localStorage.setItem('workspaceRoots', text);
+		expect(loadSettings().workspaceRoots).toEqual([]);
+		page = mountPage(new FakeCredentialStore());
+		expect(localStorage.getItem('workspaceRoots')).toBe('[]');
+	});
+
+	test('stored fields come back as they were, folders in order, written without white space', () => {
+		localStorage.setItem('workspaceRoots', '["/b", "/a"]');
+		localStorage.setItem('gitServerUrl', ' https://git.example ');
+		localStorage.setItem('theme', 'dracula');
+		localStorage.setItem('selectedProjectId', '/a/p');
+		expect(loadSettings()).toEqual({
+			workspaceRoots: ['/b', '/a'],
+			gitServerUrl: ' https://git.example ',
+			gitUsername: '',
+			gitToken: '',
+			theme: 'dracula',
+			selectedProjectId: '/a/p'
+		});
+		page = mountPage(new FakeCredentialStore());
+		page.change({ workspaceRoots: [...page.state.workspaceRoots, '/c'] });
+		expect(localStorage.getItem('workspaceRoots')).toBe('["/b","/a","/c"]');
+	});
+
+	test('an empty stored theme gives night; an unknown one stays', () => {
+		localStorage.setItem('theme', '');
+		expect(loadSettings().theme).toBe('night');
+		localStorage.setItem('theme', 'foo');
+		expect(loadSettings().theme).toBe('foo');
+	});
+
+	test('three keystrokes give three saves that rewrite every key and name the unchanged theme', () => {
+		page = mountPage(new FakeCredentialStore());
+		const setItem = vi.spyOn(Storage.prototype, 'setItem');
+		page.change({ gitServerUrl: 'h' });
+		page.change({ gitServerUrl: 'ht' });
+		page.change({ gitServerUrl: 'htt' });
+		const keys = setItem.mock.calls.map(([key]) => key);
+		expect(keys).toEqual(Array(3).fill(['workspaceRoots', 'gitServerUrl', 'gitUsername', 'theme']).flat());
+		expect(page.events).toEqual(['night', 'night', 'night', 'night']);
+		expect(localStorage.getItem('gitServerUrl')).toBe('htt');
+	});
+
+	test('a selected id stays in storage when the record has none', () => {
+		page = mountPage(new FakeCredentialStore());
+		page.change({ selectedProjectId: '/w/app' });
+		page.change({ workspaceRoots: [], selectedProjectId: null });
+		expect(localStorage.getItem('selectedProjectId')).toBe('/w/app');
+	});
+});
+
+describe('the Git token', () => {
+	test('a token in the store arrives after mount; the first save sends nothing', async () => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		expect(page.state.gitToken).toBe('');
+		expect(store.readGitToken).toHaveBeenCalledTimes(1);
+		store.reads[0].answer('s3cret');
+		await page.tokenLoad;
+		expect(page.state.gitToken).toBe('s3cret');
+		expect(store.writeGitToken).not.toHaveBeenCalled();
+		expect(localStorage.getItem('gitToken')).toBeNull();
+	});
+
+	test('an old key moves to the store and is removed once the write succeeds', async () => {
+		localStorage.setItem('gitToken', 'old-token');
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		await page.tokenLoad;
+		expect(store.readGitToken).not.toHaveBeenCalled();
+		expect(store.writes.map((w) => w.token)).toEqual(['old-token']);
+		expect(page.state.gitToken).toBe('old-token');
+		expect(localStorage.getItem('gitToken')).toBe('old-token');
+		store.writes[0].succeed();
+		await tick();
+		expect(localStorage.getItem('gitToken')).toBeNull();
+		expect(store.stored).toBe('old-token');
+		expect(store.writes).toHaveLength(1);
+	});
+
+	test('a failed move keeps the old key and the token serves this run', async () => {
+		localStorage.setItem('gitToken', 'old-token');
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		await page.tokenLoad;
+		store.writes[0].fail();
+		await tick();
+		expect(localStorage.getItem('gitToken')).toBe('old-token');
+		expect(page.state.gitToken).toBe('old-token');
+		// A later successful write removes the key, so it can't be moved over the newer token.
+		page.change({ gitToken: 'newer' });
+		await tick();
+		store.writes[1].succeed();
+		await tick();
+		expect(localStorage.getItem('gitToken')).toBeNull();
+	});
+
+	test('an empty old key is removed and the store is read', async () => {
+		localStorage.setItem('gitToken', '');
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		expect(localStorage.getItem('gitToken')).toBeNull();
+		store.reads[0].answer('from-store');
+		await page.tokenLoad;
+		expect(page.state.gitToken).toBe('from-store');
+	});
+
+	test.each([
+		['typed and kept', ['x'], 'x'],
+		['typed then cleared', ['x', ''], '']
+	])('a value %s during the load wins and is written after it', async (_, keystrokes, expected) => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		for (const value of keystrokes) page.change({ gitToken: value });
+		expect(store.writeGitToken).not.toHaveBeenCalled();
+		store.reads[0].answer('stored');
+		await page.tokenLoad;
+		expect(page.state.gitToken).toBe(expected);
+		expect(store.writes.map((w) => w.token)).toEqual([expected]);
+	});
+
+	test('a failed read leaves the field empty and later typing is written', async () => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		store.reads[0].fail();
+		await page.tokenLoad;
+		expect(page.state.gitToken).toBe('');
+		expect(store.writeGitToken).not.toHaveBeenCalled();
+		page.change({ gitToken: 't' });
+		await tick();
+		expect(store.writes.map((w) => w.token)).toEqual(['t']);
+	});
+
+	test('writes go out one at a time in order; clearing sends the empty text', async () => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		store.reads[0].answer('abc');
+		await page.tokenLoad;
+		page.change({ gitToken: 'ab' });
+		page.change({ gitToken: 'a' });
+		page.change({ gitToken: '' });
+		await tick();
+		expect(store.writes.map((w) => w.token)).toEqual(['ab']);
+		store.writes[0].fail();
+		await tick();
+		expect(store.writes.map((w) => w.token)).toEqual(['ab', 'a']);
+		store.writes[1].succeed();
+		await tick();
+		store.writes[2].succeed();
+		await tick();
+		expect(store.writes.map((w) => w.token)).toEqual(['ab', 'a', '']);
+		expect(store.stored).toBe('');
+		// Saves of other fields don't repeat the token write.
+		page.change({ gitUsername: 'me' });
+		await tick();
+		expect(store.writes).toHaveLength(3);
+	});
+});
