@@ -1,0 +1,44 @@
+#pragma once
+
+#include "HeldMessages.h"
+#include "shell/Channel.h"
+#include "shell/Result.h"
+
+#include <memory>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace quill::bridge {
+
+// Messages whose JSON text reaches this many bytes are held and fetched instead of inlined.
+inline constexpr std::size_t held_message_threshold = 8192;
+
+// A host channel bound to one web view and one page callback id. Thread-safe: deliver() and end()
+// may be called from any thread; the scripts run on the event loop.
+class WebViewChannel final : public shell::Channel {
+public:
+    // Event-loop thread only.
+    static Result<std::shared_ptr<WebViewChannel>> create(WebKitWebView*, std::uint32_t id, std::shared_ptr<HeldMessages>);
+
+    std::uint32_t id() const override { return m_id; }
+    bool deliver(std::uint64_t index, nlohmann::json const& message) override;
+    void end(std::uint64_t message_count) override;
+
+    // The delivery scripts, exposed for tests. The held variant fetches `held_number` first.
+    static std::string inline_script(std::uint32_t id, std::uint64_t index, std::string const& message_json);
+    static std::string held_script(std::uint32_t id, std::uint64_t index, std::uint32_t held_number);
+    static std::string end_script(std::uint32_t id, std::uint64_t message_count);
+
+    struct View;
+
+private:
+    WebViewChannel(std::shared_ptr<View>, std::uint32_t id, std::shared_ptr<HeldMessages>);
+    bool run(std::string script, std::optional<std::uint32_t> held_number);
+
+    std::shared_ptr<View> m_view;
+    std::uint32_t m_id;
+    std::shared_ptr<HeldMessages> m_held;
+};
+
+} // namespace quill::bridge
