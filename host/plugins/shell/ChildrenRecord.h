@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "UniqueFd.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace quill::plugins::shell {
+
+// The running children by process id. An entry holds the host's end of the child's standard
+// input, which closes when the entry is dropped. Thread-safe: spawn, kill and the exit hook use it
+// on the event-loop thread, forwarding tasks on executor threads.
+class ChildrenRecord {
+public:
+    struct Entry {
+        std::shared_ptr<ChildProcess> child;
+        UniqueFd stdin_writer;
+    };
+
+    void insert(std::uint32_t pid, Entry entry);
+
+    // Removes and returns the entry of pid, if any.
+    std::optional<Entry> take(std::uint32_t pid);
+
+    // Removes pid's entry only if it is that very child (a later child may reuse the id).
+    void remove(std::uint32_t pid, ChildProcess const& child);
+
+    std::vector<Entry> take_all();
+
+    // Under the mutex, as kill must: removes the entry and stops its process group.
+    // Absent: success, nothing else happens.
+    Result<void> kill(std::uint32_t pid);
+
+    std::size_t size() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::uint32_t, Entry> m_children;
+};
+
+} // namespace quill::plugins::shell

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ChildEvent.h"
+#include "EventQueue.h"
+#include "shell/Channel.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace quill::plugins::shell {
+
+enum class OutputEncoding {
+    Utf8, // lines as text, checked strictly
+    Raw,  // lines as arrays of byte values
+};
+
+// The {event, payload} message the page receives for one event.
+nlohmann::json spawn_event_message(ChildEvent const&, OutputEncoding);
+
+struct ForwardingOptions {
+    OutputEncoding encoding { OutputEncoding::Utf8 };
+    std::chrono::milliseconds retry_interval { 15 };
+};
+
+// A child's forwarding task: takes its events in order, calls on_terminated before "Terminated"
+// is sent, delivers each with the next index (a failed delivery is repeated with the same index
+// until it goes through) and ends the channel after the last event. Blocks until then; runs on
+// an executor thread.
+void forward_events(EventQueue&, ::quill::shell::Channel&, std::function<void()> const& on_terminated, ForwardingOptions = {});
+
+} // namespace quill::plugins::shell

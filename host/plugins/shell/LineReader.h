@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/Result.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+#include <vector>
+
+namespace quill::plugins::shell {
+
+// Cuts a byte stream into lines through a fixed buffer. A line ends after the first LF in the
+// buffered data, else after its first CR; the terminator stays in the line and what follows it
+// stays buffered. Data without either joins the line and the buffer is refilled, so a line longer
+// than the buffer is collected whole. Used by one thread at a time.
+class LineReader {
+public:
+    static constexpr std::size_t buffer_size = 8192;
+
+    // Behaves like read(2): bytes read, 0 at the end, -1 with errno set.
+    using Source = std::function<ssize_t(std::uint8_t* buffer, std::size_t capacity)>;
+
+    explicit LineReader(Source source);
+    static LineReader for_fd(int fd);
+
+    // The next line; nothing at the end of the stream; the system's error text for a failed read.
+    // A piece collected before a failed read is returned first, the failure on the next call.
+    Result<std::optional<std::vector<std::uint8_t>>> next_line();
+
+private:
+    Source m_source;
+    std::array<std::uint8_t, buffer_size> m_buffer {};
+    std::size_t m_start { 0 };
+    std::size_t m_end { 0 };
+    std::optional<int> m_failed_errno;
+    bool m_at_end { false };
+};
+
+} // namespace quill::plugins::shell
