@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/Plugin.h"
+
+namespace quill::plugins {
+
+// The "dialog" plug-in: "open", the native folder chooser, modal to the main window. The chosen
+// folder enters the file-system scope (and its state file) before the page sees the answer.
+// Its initialisation script sends the page's alert and confirm to the host as dialog commands.
+Result<shell::Plugin> make_dialog_plugin();
+
+// The initialisation script on its own, for tests.
+char const* dialog_init_script();
+
+} // namespace quill::plugins

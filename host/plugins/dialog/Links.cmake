@@ -1,0 +1,1 @@
+target_link_libraries(quill_plugin_dialog PUBLIC quill_plugin_fs PkgConfig::GTK)
