@@ -1,0 +1,1 @@
+export { default as SettingsPanel } from './SettingsPanel.svelte';
