@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 // One event between a child's reader/waiter threads and its forwarding task.
 struct ChildEvent {
@@ -27,4 +27,4 @@ struct ChildEvent {
     static ChildEvent terminated(std::optional<int> code, std::optional<int> signal) { return { Kind::Terminated, {}, {}, code, signal }; }
 };
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 namespace {
 
@@ -289,4 +289,4 @@ Result<void> ChildProcess::kill_group()
     return make_error(os_error_text(error));
 }
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 struct SpawnSpec {
     std::string program; // a name without "/" is looked up along the host's PATH
@@ -72,4 +72,4 @@ Result<std::string> find_program(std::string const& program, std::string const& 
 // The host's environment with extra variables set on top (replacing ones of the same name).
 std::vector<std::string> child_environment(char const* const* host_environment, std::vector<std::pair<std::string, std::string>> const& extra);
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

@@ -1,6 +1,6 @@
 #include "ChildrenRecord.h"
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 void ChildrenRecord::insert(std::uint32_t pid, Entry entry)
 {
@@ -57,4 +57,4 @@ std::size_t ChildrenRecord::size() const
     return m_children.size();
 }
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

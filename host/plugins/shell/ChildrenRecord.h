@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 // The running children by process id. An entry holds the host's end of the child's standard
 // input, which closes when the entry is dropped. Thread-safe: spawn, kill and the exit hook use it
@@ -43,4 +43,4 @@ private:
     std::map<std::uint32_t, Entry> m_children;
 };
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

@@ -1,6 +1,6 @@
 #include "EventQueue.h"
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 EventQueue::EventQueue(int producers)
     : m_producers(producers)
@@ -52,4 +52,4 @@ void EventQueue::abandon()
     m_ready.notify_all();
 }
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

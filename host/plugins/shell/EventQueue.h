@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 // A queue that holds one event: a producer with an event in hand waits until the consumer has
 // taken the previous one, so a slow page slows the child down instead of losing lines.
@@ -37,4 +37,4 @@ private:
     bool m_abandoned { false };
 };
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

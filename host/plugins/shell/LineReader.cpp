@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 LineReader::LineReader(Source source)
     : m_source(std::move(source))
@@ -62,4 +62,4 @@ Result<std::optional<std::vector<std::uint8_t>>> LineReader::next_line()
     return std::optional(std::move(line));
 }
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

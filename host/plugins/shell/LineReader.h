@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 // Cuts a byte stream into lines through a fixed buffer. A line ends after the first LF in the
 // buffered data, else after its first CR; the terminator stays in the line and what follows it
@@ -39,4 +39,4 @@ private:
     bool m_at_end { false };
 };
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

@@ -1,6 +1,6 @@
 #include "Utf8.h"
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::optional<std::string> utf8_error(std::span<std::uint8_t const> bytes)
     return std::nullopt;
 }
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

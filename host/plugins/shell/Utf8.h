@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace quill::plugins::shell {
+namespace quill::plugins::process {
 
 // Strict UTF-8 check of one output line. Returns nothing for valid text, else the decoder's
 // message: "invalid utf-8 sequence of N bytes from index M" or, when the bytes end inside a
@@ -13,4 +13,4 @@ namespace quill::plugins::shell {
 // N (1 to 3) is how many bytes were examined before the sequence proved wrong.
 std::optional<std::string> utf8_error(std::span<std::uint8_t const> bytes);
 
-} // namespace quill::plugins::shell
+} // namespace quill::plugins::process

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace quill::plugins::shell;
+using namespace quill::plugins::process;
 using nlohmann::json;
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-using namespace quill::plugins::shell;
+using namespace quill::plugins::process;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace quill::plugins::shell;
+using namespace quill::plugins::process;
 
 namespace {
 

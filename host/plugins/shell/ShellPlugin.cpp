@@ -1,0 +1,224 @@
+#include "ShellPlugin.h"
+
+#include "ChildrenRecord.h"
+#include "Forwarding.h"
+#include "bridge/ShellScope.h"
+#include "shell/App.h"
+#include "shell/Executor.h"
+#include "shell/GRefPtr.h"
+#include "shell/Invocation.h"
+
+#include <gio/gio.h>
+
+namespace quill::plugins {
+
+namespace {
+
+using process::ChildrenRecord;
+
+// Deliveries of one channel that may wait for the event loop at a time.
+constexpr int delivery_window = 64;
+
+char const init_script[] = R"js((function () {
+  function listen() {
+    document.body.addEventListener('click', function (event) {
+      var link = event.target instanceof Element ? event.target.closest('a') : null;
+      if (!link || link.target !== '_blank') return;
+      var address = link.href;
+      if (!address || !/^(https?:\/\/|mailto:|tel:)/.test(address)) return;
+      event.preventDefault();
+      window.__QUILL_HOST__.invoke('plugin:shell|open', { path: address });
+    });
+  }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', listen);
+  else listen();
+})();
+)js";
+
+struct SpawnRequest {
+    std::string program;
+    std::vector<std::string> args;
+    std::optional<std::string> cwd;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool sidecar { false };
+    process::OutputEncoding encoding { process::OutputEncoding::Utf8 };
+};
+
+bool holds_nul(std::string const& text) { return text.find('\0') != std::string::npos; }
+
+Result<SpawnRequest> read_spawn_request(shell::Invocation const& call)
+{
+    SpawnRequest request;
+    request.program = QUILL_TRY(call.string_arg("program"));
+    // The allow-list admits no arguments, one text or a list of texts.
+    if (auto args = call.optional_arg("args")) {
+        if (args->is_string())
+            request.args = { args->get<std::string>() };
+        else
+            request.args = QUILL_TRY(call.string_list_arg("args"));
+    }
+
+    auto options = call.optional_arg("options").value_or(nlohmann::json::object());
+    if (!options.is_object())
+        return call.invalid_arg("options", "expected a map");
+    auto field = [&](char const* key) -> nlohmann::json const* {
+        auto it = options.find(key);
+        return it == options.end() || it->is_null() ? nullptr : &*it;
+    };
+    if (auto const* cwd = field("cwd")) {
+        if (!cwd->is_string())
+            return call.invalid_arg("options", "`cwd` must be a string");
+        request.cwd = cwd->get<std::string>();
+    }
+    if (auto const* env = field("env")) {
+        if (!env->is_object())
+            return call.invalid_arg("options", "`env` must be a map of strings");
+        for (auto const& [name, value] : env->items()) {
+            if (!value.is_string())
+                return call.invalid_arg("options", "`env` must be a map of strings");
+            if (name.empty() || name.find('=') != std::string::npos || holds_nul(name))
+                return call.invalid_arg("options", "invalid environment variable name `" + name + "`");
+            request.env.emplace_back(name, value.get<std::string>());
+        }
+    }
+    if (auto const* sidecar = field("sidecar")) {
+        if (!sidecar->is_boolean())
+            return call.invalid_arg("options", "`sidecar` must be a boolean");
+        request.sidecar = sidecar->get<bool>();
+    }
+    if (auto const* encoding = field("encoding")) {
+        auto name = encoding->is_string() ? encoding->get<std::string>() : std::string();
+        if (name == "raw")
+            request.encoding = process::OutputEncoding::Raw;
+        else if (name != "utf-8" && name != "utf8")
+            return call.invalid_arg("options", "unknown encoding " + encoding->dump());
+    }
+
+    // A NUL would silently cut the text short on its way into the child.
+    bool cut = holds_nul(request.program) || (request.cwd && holds_nul(*request.cwd));
+    for (auto const& arg : request.args)
+        cut = cut || holds_nul(arg);
+    for (auto const& [name, value] : request.env)
+        cut = cut || holds_nul(value);
+    if (cut)
+        return call.invalid_arg("args", "a NUL character cannot be passed to a program");
+    return request;
+}
+
+void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
+{
+    auto channel = call.channel_arg("onEvent");
+    if (channel.is_error())
+        return call.responder->reject(channel.error().message);
+    // From here every refusal releases the channel too: it gets only its end marker.
+    auto refuse = [&](Error const& error) {
+        channel.value()->end(0);
+        call.responder->reject(error.message);
+    };
+
+    auto request = read_spawn_request(call);
+    if (request.is_error())
+        return refuse(request.error());
+    auto command_scope = call.command_scope<bridge::ShellScopeEntry>();
+    if (command_scope.is_error())
+        return refuse(command_scope.error());
+    auto global_scope = call.global_scope<bridge::ShellScopeEntry>();
+    if (global_scope.is_error())
+        return refuse(global_scope.error());
+    auto allowed = bridge::spawn_allow_list_test(request.value().program, request.value().sidecar, request.value().args,
+        command_scope.value().allow, global_scope.value().allow);
+    if (allowed.is_error())
+        return refuse(allowed.error());
+
+    auto started = process::ChildProcess::spawn({ allowed.value().command, allowed.value().args, request.value().cwd, request.value().env });
+    if (started.is_error())
+        return refuse(started.error());
+
+    auto child = started.value().child;
+    auto const pid = static_cast<std::uint32_t>(child->pid());
+    record->insert(pid, { child, std::move(started.value().stdin_writer) });
+
+    shell::Executor::shared().spawn([record, child, pid, channel = channel.release_value(), encoding = request.value().encoding] {
+        auto pacer = std::make_shared<process::DeliveryPacer>(delivery_window);
+        process::forward_events(child->events(), *channel, [&] { record->remove(pid, *child); },
+            { encoding, std::chrono::milliseconds(15), [&] { pacer->wait_for_room(); } });
+    });
+    call.responder->resolve(pid);
+}
+
+void kill(ChildrenRecord& record, shell::Invocation& call)
+{
+    auto pid = call.u32_arg("pid");
+    if (pid.is_error())
+        return call.responder->reject(pid.error().message);
+    auto killed = record.kill(pid.value());
+    if (killed.is_error())
+        return call.responder->reject(killed.error().message);
+    call.responder->resolve(nullptr);
+}
+
+bool is_openable(std::string const& address)
+{
+    for (std::string_view prefix : { "http://", "https://", "mailto:", "tel:" }) {
+        if (std::string_view(address).starts_with(prefix))
+            return true;
+    }
+    return false;
+}
+
+void open(shell::Invocation& call)
+{
+    auto path = call.string_arg("path");
+    if (path.is_error())
+        return call.responder->reject(path.error().message);
+    // Only links: a page must not reach local files or other handlers through this command.
+    if (!is_openable(path.value()))
+        return call.responder->reject("only http, https, mailto and tel links can be opened: " + path.value());
+    GError* raw_error = nullptr;
+    if (!g_app_info_launch_default_for_uri(path.value().c_str(), nullptr, &raw_error)) {
+        shell::GErrorPtr error(raw_error);
+        return call.responder->reject(error ? error->message : "the link could not be opened");
+    }
+    call.responder->resolve(nullptr);
+}
+
+} // namespace
+
+char const* shell_init_script() { return init_script; }
+
+Result<shell::Plugin> make_shell_plugin()
+{
+    return shell::PluginBuilder("shell")
+        .init_script(init_script)
+        .setup([](shell::App& app) -> Result<void> {
+            app.manage(std::make_shared<ChildrenRecord>());
+            return {};
+        })
+        .command_handler([](shell::Invocation& call) {
+            auto record = call.app ? call.app->state<ChildrenRecord>() : nullptr;
+            if (call.command != "spawn" && call.command != "kill" && call.command != "open")
+                return shell::CommandOutcome::UnknownCommand;
+            if (call.command == "open")
+                open(call);
+            else if (!record)
+                call.responder->reject("the children record is not set up");
+            else if (call.command == "spawn")
+                spawn(std::move(record), call);
+            else
+                kill(*record, call);
+            return shell::CommandOutcome::Handled;
+        })
+        .event_hook([](shell::App& app, shell::AppEvent const& event) {
+            if (event.kind != shell::AppEvent::Kind::Exit)
+                return;
+            auto record = app.state<ChildrenRecord>();
+            if (!record)
+                return;
+            // The record is emptied at once and its mutex released before any child is stopped.
+            for (auto& entry : record->take_all())
+                (void)entry.child->kill_group();
+        })
+        .finish();
+}
+
+} // namespace quill::plugins
