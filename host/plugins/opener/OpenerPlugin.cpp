@@ -1,0 +1,200 @@
+#include "OpenerPlugin.h"
+
+#include "shell/Executor.h"
+#include "shell/Invocation.h"
+
+#include <algorithm>
+#include <gio/gio.h>
+#include <memory>
+
+namespace quill::plugins {
+
+namespace {
+
+char const init_script[] = R"JS((function () {
+  var schemes = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var path = event.composedPath();
+    var link = null;
+    for (var i = 0; i < path.length; i++) {
+      if (path[i] instanceof HTMLAnchorElement) { link = path[i]; break; }
+    }
+    if (!link || !link.href) return;
+    if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    var protocol;
+    try { protocol = new URL(link.href).protocol; } catch (e) { return; }
+    if (schemes.indexOf(protocol) < 0) return;
+    event.preventDefault();
+    window.__QUILL_HOST__.invoke('plugin:opener|open_url', { url: link.href }).catch(function (error) {
+      console.error(error);
+    });
+  });
+})();
+)JS";
+
+template<typename T>
+struct GObjectDeleter {
+    void operator()(T* object) const { g_object_unref(object); }
+};
+template<typename T>
+using GOwned = std::unique_ptr<T, GObjectDeleter<T>>;
+struct GErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorOwned = std::unique_ptr<GError, GErrorDeleter>;
+
+std::string take_text(char* text)
+{
+    std::string result(text ? text : "");
+    g_free(text);
+    return result;
+}
+
+// True when no one on the bus serves ShowItems, as opposed to a file manager that failed.
+bool nobody_serves(GError const* error)
+{
+    if (error->domain == G_IO_ERROR)
+        return error->code == G_IO_ERROR_CLOSED;
+    if (error->domain != G_DBUS_ERROR)
+        return false;
+    switch (error->code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+    case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+    case G_DBUS_ERROR_UNKNOWN_METHOD:
+    case G_DBUS_ERROR_UNKNOWN_OBJECT:
+    case G_DBUS_ERROR_UNKNOWN_INTERFACE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Result<void> open_with_default_handler(std::string const& uri)
+{
+    GError* raw = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
+        GErrorOwned error(raw);
+        return make_error(error->message);
+    }
+    return {};
+}
+
+Result<void> reveal(std::vector<std::string> const& paths)
+{
+    auto groups = QUILL_TRY(group_for_reveal(paths));
+    if (groups.empty())
+        return {};
+    GError* raw = nullptr;
+    GOwned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    GErrorOwned bus_error(raw);
+    for (auto const& group : groups) {
+        if (bus) {
+            GVariantBuilder uris;
+            g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+            for (auto const& uri : group.item_uris)
+                g_variant_builder_add(&uris, "s", uri.c_str());
+            GError* raw_call = nullptr;
+            GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_call);
+            GErrorOwned call_error(raw_call);
+            if (reply)
+                g_variant_unref(reply);
+            // A file manager that took the call but failed is not reported, as with the selection.
+            if (reply || !nobody_serves(call_error.get()))
+                continue;
+        }
+        QUILL_TRY(open_with_default_handler(group.parent_uri));
+    }
+    return {};
+}
+
+Result<void> open_url(shell::Invocation& call, std::string const& url)
+{
+    auto scope = QUILL_TRY(call.global_scope<OpenerUrlEntry>());
+    auto matches = [&](OpenerUrlEntry const& entry) { return g_pattern_match_simple(entry.pattern.c_str(), url.c_str()); };
+    bool denied = std::any_of(scope.deny.begin(), scope.deny.end(), matches);
+    bool allowed = std::any_of(scope.allow.begin(), scope.allow.end(), matches);
+    if (denied || !allowed)
+        return make_error("url not allowed on the configured opener scope: " + url);
+    return {};
+}
+
+} // namespace
+
+Result<OpenerUrlEntry> OpenerUrlEntry::from_scope_value(nlohmann::json const& value)
+{
+    if (value.is_object() && value.size() == 1 && value.contains("url") && value["url"].is_string())
+        return OpenerUrlEntry { value["url"].get<std::string>() };
+    return make_error("expected an object with the one string key `url`, found " + value.dump());
+}
+
+Result<std::vector<RevealGroup>> group_for_reveal(std::vector<std::string> const& paths)
+{
+    std::vector<RevealGroup> groups;
+    for (auto const& path : paths) {
+        // Relative paths are taken against the current folder; GFile also drops "." and "..".
+        GOwned<GFile> file(g_file_new_for_commandline_arg(path.c_str()));
+        if (!g_file_query_exists(file.get(), nullptr))
+            return make_error("path doesn't exist");
+        GOwned<GFile> parent(g_file_get_parent(file.get()));
+        if (!parent)
+            return make_error("Path doesn't have a parent: " + path);
+        auto parent_uri = take_text(g_file_get_uri(parent.get()));
+        auto item_uri = take_text(g_file_get_uri(file.get()));
+        auto group = std::find_if(groups.begin(), groups.end(), [&](auto const& known) { return known.parent_uri == parent_uri; });
+        if (group == groups.end())
+            groups.push_back({ parent_uri, { item_uri } });
+        else
+            group->item_uris.push_back(item_uri);
+    }
+    return groups;
+}
+
+Result<shell::Plugin> make_opener_plugin()
+{
+    return shell::PluginBuilder("opener")
+        .init_script(init_script)
+        .command_handler([](shell::Invocation& call) {
+            if (call.command == "reveal_item_in_dir") {
+                auto paths = call.string_list_arg("paths");
+                if (paths.is_error()) {
+                    call.responder->reject(paths.error().message);
+                    return shell::CommandOutcome::Handled;
+                }
+                shell::Executor::shared().spawn([paths = paths.release_value(), responder = call.responder] {
+                    auto shown = reveal(paths);
+                    if (shown.is_error())
+                        responder->reject(shown.error().message);
+                    else
+                        responder->resolve(nullptr);
+                });
+                return shell::CommandOutcome::Handled;
+            }
+            if (call.command == "open_url") {
+                auto url = call.string_arg("url");
+                Result<void> admitted = url.is_error() ? Result<void>(url.error()) : open_url(call, url.value());
+                if (admitted.is_error()) {
+                    call.responder->reject(admitted.error().message);
+                    return shell::CommandOutcome::Handled;
+                }
+                shell::Executor::shared().spawn([url = url.release_value(), responder = call.responder] {
+                    auto opened = open_with_default_handler(url);
+                    if (opened.is_error())
+                        responder->reject(opened.error().message);
+                    else
+                        responder->resolve(nullptr);
+                });
+                return shell::CommandOutcome::Handled;
+            }
+            return shell::CommandOutcome::UnknownCommand;
+        })
+        .finish();
+}
+
+} // namespace quill::plugins

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/Plugin.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace quill::plugins {
+
+// One entry of the opener's URL scope: {"url": pattern}, "*" matching any run of characters.
+struct OpenerUrlEntry {
+    std::string pattern;
+
+    static Result<OpenerUrlEntry> from_scope_value(nlohmann::json const&);
+};
+
+// The "opener" plug-in: "reveal_item_in_dir" shows items in the desktop's file manager,
+// "open_url" opens a URL within the opener's URL scope with the default handler. Both run off the
+// event loop. Its initialisation script sends links opened with a modifier key (or into a new
+// window) to "open_url".
+Result<shell::Plugin> make_opener_plugin();
+
+// The items to show, grouped by parent folder (first appearance order, paths kept in order), as
+// file URIs; or "path doesn't exist" / "Path doesn't have a parent: " + path.
+struct RevealGroup {
+    std::string parent_uri;
+    std::vector<std::string> item_uris;
+};
+Result<std::vector<RevealGroup>> group_for_reveal(std::vector<std::string> const& paths);
+
+} // namespace quill::plugins
