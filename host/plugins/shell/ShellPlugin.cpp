@@ -19,6 +19,7 @@ using process::ChildrenRecord;
 // Deliveries of one channel that may wait for the event loop at a time.
 constexpr int delivery_window = 64;
 
+// Sends "_blank" web, mail and telephone links to "plugin:shell|open" instead of navigating.
 char const init_script[] = R"js((function () {
   function listen() {
     document.body.addEventListener('click', function (event) {
@@ -183,8 +184,6 @@ void open(shell::Invocation& call)
 }
 
 } // namespace
-
-char const* shell_init_script() { return init_script; }
 
 Result<shell::Plugin> make_shell_plugin()
 {

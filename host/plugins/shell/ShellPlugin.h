@@ -10,7 +10,4 @@ namespace quill::plugins {
 // (and its process group) still recorded. Commands run on the event-loop thread.
 Result<shell::Plugin> make_shell_plugin();
 
-// The page script that sends "_blank" web, mail and telephone links to "plugin:shell|open".
-char const* shell_init_script();
-
 } // namespace quill::plugins

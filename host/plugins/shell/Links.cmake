@@ -1,0 +1,3 @@
+# The plug-in's tests check spawn against the compiled capability set; their target exists only
+# once the tests of this folder have been added, hence the deferred call.
+cmake_language(DEFER CALL target_link_libraries quill_plugin_shell_tests PRIVATE quill_capabilities)

@@ -1,0 +1,213 @@
+#include "plugins/shell/ChildrenRecord.h"
+#include "plugins/shell/ShellPlugin.h"
+
+#include "bridge/Authority.h"
+#include "bridge/CompiledCapabilities.h"
+#include "shell/App.h"
+#include "shell/Invocation.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace quill;
+using nlohmann::json;
+
+namespace {
+
+// Doubles for what only a running window provides: the application, the answer and the page
+// channel. The scopes come from the real compiled capability set.
+class TestApp final : public shell::App {
+public:
+    shell::Plugin const* find_plugin(std::string_view) const override { return nullptr; }
+    std::string const& invoke_key() const override { return m_text; }
+    GtkWindow* main_window() const override { return nullptr; }
+    WebKitWebView* main_webview() const override { return nullptr; }
+    std::string const& data_dir() const { return m_text; }
+
+protected:
+    void manage_erased(std::type_index type, std::shared_ptr<void> value) override { m_state[type] = std::move(value); }
+    std::shared_ptr<void> state_erased(std::type_index type) const override
+    {
+        auto it = m_state.find(type);
+        return it == m_state.end() ? nullptr : it->second;
+    }
+
+private:
+    std::string m_text;
+    std::map<std::type_index, std::shared_ptr<void>> m_state;
+};
+
+class Answer final : public shell::Responder {
+public:
+    void resolve(json value) override { set("ok", std::move(value)); }
+    void resolve_raw(std::vector<std::uint8_t> bytes) override { set("raw", json(bytes)); }
+    void reject(std::string message) override { set("error", json(std::move(message))); }
+
+    std::string kind;
+    json value;
+
+private:
+    void set(char const* k, json v)
+    {
+        if (kind.empty()) {
+            kind = k;
+            value = std::move(v);
+        }
+    }
+};
+
+class PageChannel final : public shell::Channel {
+public:
+    std::uint32_t id() const override { return 7; }
+    bool deliver(std::uint64_t, json const& message) override
+    {
+        std::lock_guard lock(mutex);
+        messages.push_back(message);
+        return true;
+    }
+    void end(std::uint64_t count) override
+    {
+        std::lock_guard lock(mutex);
+        end_index = count;
+    }
+    bool ended()
+    {
+        std::lock_guard lock(mutex);
+        return end_index.has_value();
+    }
+
+    std::mutex mutex;
+    std::vector<json> messages;
+    std::optional<std::uint64_t> end_index;
+};
+
+class ShellPlugin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto made = plugins::make_shell_plugin();
+        ASSERT_TRUE(made.is_ok());
+        plugin = made.release_value();
+        ASSERT_TRUE(plugin.setup(app).is_ok());
+        record = app.state<plugins::process::ChildrenRecord>();
+        ASSERT_TRUE(record);
+    }
+
+    std::shared_ptr<Answer> call(std::string command, json args)
+    {
+        shell::Invocation invocation;
+        invocation.plugin = "shell";
+        invocation.command = std::move(command);
+        invocation.args = std::move(args);
+        auto answer = std::make_shared<Answer>();
+        invocation.responder = answer;
+        invocation.app = &app;
+        invocation.window_label = "main";
+        invocation.webview_label = "main";
+        invocation.scope_ids = { 1 };
+        invocation.scopes = &authority;
+        invocation.make_channel = [this](std::string_view) -> Result<std::shared_ptr<shell::Channel>> { return std::shared_ptr<shell::Channel>(channel); };
+        EXPECT_EQ(plugin.command_handler(invocation), shell::CommandOutcome::Handled);
+        return answer;
+    }
+
+    void wait_for_end()
+    {
+        for (int i = 0; i < 500 && !channel->ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(channel->ended());
+    }
+
+    TestApp app;
+    bridge::Authority authority { bridge::compiled_capability_set() };
+    shell::Plugin plugin;
+    std::shared_ptr<plugins::process::ChildrenRecord> record;
+    std::shared_ptr<PageChannel> channel = std::make_shared<PageChannel>();
+};
+
+struct Refusal {
+    char const* name;
+    json args;
+    std::string message;
+};
+
+class RefusedSpawn : public ShellPlugin, public testing::WithParamInterface<Refusal> { };
+
+TEST_P(RefusedSpawn, RejectsAndEndsTheChannelAtZero)
+{
+    auto answer = call("spawn", GetParam().args);
+    EXPECT_EQ(answer->kind, "error");
+    EXPECT_EQ(answer->value, GetParam().message);
+    EXPECT_TRUE(channel->messages.empty());
+    EXPECT_EQ(channel->end_index, 0u);
+    EXPECT_EQ(record->size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spawn, RefusedSpawn,
+    testing::Values(
+        Refusal { "other_case", { { "program", "SH" }, { "args", json::array() }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: SH" },
+        Refusal { "full_path", { { "program", "/bin/sh" }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: /bin/sh" },
+        Refusal { "unlisted", { { "program", "bash" }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: bash" },
+        Refusal { "sidecar", { { "program", "sh" }, { "options", { { "sidecar", true } } }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: sh" },
+        Refusal { "missing_folder", { { "program", "sh" }, { "options", { { "cwd", "/nonexistent/quill" } } }, { "onEvent", "__CHANNEL__:7" } }, "No such file or directory (os error 2)" },
+        Refusal { "unknown_encoding", { { "program", "sh" }, { "options", { { "encoding", "latin1" } } }, { "onEvent", "__CHANNEL__:7" } }, "invalid args `options` for command `spawn`: unknown encoding \"latin1\"" }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(ShellPlugin, AllowedButMissingProgramIsNotFound)
+{
+    std::string const saved = std::getenv("PATH");
+    ::setenv("PATH", "/nonexistent", 1);
+    auto answer = call("spawn", { { "program", "git" }, { "args", { "status" } }, { "onEvent", "__CHANNEL__:7" } });
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(answer->value, "program not found");
+    EXPECT_EQ(channel->end_index, 0u);
+}
+
+TEST_F(ShellPlugin, SpawnAnswersThePidAndStreamsToTheChannel)
+{
+    auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "echo \"$QUILL_X\"" } }, { "options", { { "cwd", "/tmp" }, { "env", { { "QUILL_X", "given" } } } } }, { "onEvent", "__CHANNEL__:7" } });
+    ASSERT_EQ(answer->kind, "ok");
+    EXPECT_TRUE(answer->value.is_number_unsigned());
+    wait_for_end();
+    EXPECT_EQ(channel->messages, (std::vector<json> { { { "event", "Stdout" }, { "payload", "given\n" } }, { { "event", "Terminated" }, { "payload", { { "code", 0 }, { "signal", nullptr } } } } }));
+    // "Terminated" took the child out of the record.
+    EXPECT_EQ(record->size(), 0u);
+}
+
+TEST_F(ShellPlugin, KillAnswersNullForUnknownAndRepeatedKills)
+{
+    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", 999999 } })->value, nullptr);
+    auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 1000" } }, { "onEvent", "__CHANNEL__:7" } });
+    ASSERT_EQ(answer->kind, "ok");
+    json const pid = answer->value;
+    auto first = call("kill", { { "cmd", "killChild" }, { "pid", pid } });
+    EXPECT_EQ(first->kind, "ok");
+    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", pid } })->kind, "ok");
+    wait_for_end();
+    EXPECT_EQ(channel->messages.back()["payload"]["signal"], SIGKILL);
+    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", pid } })->kind, "ok");
+}
+
+TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
+{
+    auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 1000 & wait" } }, { "onEvent", "__CHANNEL__:7" } });
+    ASSERT_EQ(answer->kind, "ok");
+    ASSERT_EQ(record->size(), 1u);
+    plugin.event_hook(app, { shell::AppEvent::Kind::Exit, 0, {} });
+    EXPECT_EQ(record->size(), 0u);
+    wait_for_end();
+    EXPECT_EQ(channel->messages.back()["payload"]["signal"], SIGKILL);
+}
+
+TEST_F(ShellPlugin, OpenRefusesWhatIsNotALink)
+{
+    auto answer = call("open", { { "path", "file:///etc/passwd" } });
+    EXPECT_EQ(answer->kind, "error");
+    EXPECT_EQ(answer->value, "only http, https, mailto and tel links can be opened: file:///etc/passwd");
+}
+
+} // namespace
