@@ -1,0 +1,119 @@
+#include "CredentialsPlugin.h"
+
+#include "shell/Invocation.h"
+
+#include <libsecret/secret.h>
+#include <memory>
+
+namespace quill::plugins {
+
+namespace {
+
+SecretSchema const token_schema = {
+    "com.quill-mere.app.GitToken",
+    SECRET_SCHEMA_NONE,
+    {
+        { "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING },
+        { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
+    },
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+constexpr char const* purpose = "git-token";
+
+struct GErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+// Carries the responder through one asynchronous store call; adopted on the callback's first line.
+struct PendingCall {
+    std::shared_ptr<shell::Responder> responder;
+    std::string token; // write only: to keep it out of error texts
+};
+
+void on_lookup(GObject*, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    GError* raw = nullptr;
+    gchar* token = secret_password_lookup_finish(result, &raw);
+    std::unique_ptr<GError, GErrorDeleter> error(raw);
+    if (error)
+        return call->responder->reject(credential_failure_text("read", error->message, ""));
+    if (!token)
+        return call->responder->resolve(nullptr);
+    std::string text(token);
+    secret_password_free(token);
+    call->responder->resolve(std::move(text));
+}
+
+void on_store(GObject*, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    GError* raw = nullptr;
+    secret_password_store_finish(result, &raw);
+    std::unique_ptr<GError, GErrorDeleter> error(raw);
+    if (error)
+        return call->responder->reject(credential_failure_text("store", error->message, call->token));
+    call->responder->resolve(nullptr);
+}
+
+void on_clear(GObject*, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    GError* raw = nullptr;
+    // FALSE without an error: there was nothing to remove.
+    secret_password_clear_finish(result, &raw);
+    std::unique_ptr<GError, GErrorDeleter> error(raw);
+    if (error)
+        return call->responder->reject(credential_failure_text("remove", error->message, ""));
+    call->responder->resolve(nullptr);
+}
+
+void read_token(shell::Invocation& call)
+{
+    auto* pending = new PendingCall { call.responder, {} };
+    secret_password_lookup(&token_schema, nullptr, on_lookup, pending, "purpose", purpose, nullptr);
+}
+
+void write_token(shell::Invocation& call)
+{
+    auto token = call.string_arg("token");
+    if (token.is_error())
+        return call.responder->reject(token.error().message);
+    if (token.value().empty()) {
+        auto* pending = new PendingCall { call.responder, {} };
+        secret_password_clear(&token_schema, nullptr, on_clear, pending, "purpose", purpose, nullptr);
+        return;
+    }
+    auto* pending = new PendingCall { call.responder, token.release_value() };
+    secret_password_store(&token_schema, SECRET_COLLECTION_DEFAULT, "Quillmere Git token", pending->token.c_str(), nullptr, on_store, pending,
+        "purpose", purpose, nullptr);
+}
+
+} // namespace
+
+std::string credential_failure_text(std::string_view action, std::string message, std::string_view token)
+{
+    if (!token.empty()) {
+        for (auto at = message.find(token); at != std::string::npos; at = message.find(token, at))
+            message.replace(at, token.size(), "****");
+    }
+    return "credential store: could not " + std::string(action) + " the Git token: " + message;
+}
+
+Result<shell::Plugin> make_credentials_plugin()
+{
+    return shell::PluginBuilder("credentials")
+        .command_handler([](shell::Invocation& call) {
+            if (call.command == "read_token")
+                read_token(call);
+            else if (call.command == "write_token")
+                write_token(call);
+            else
+                return shell::CommandOutcome::UnknownCommand;
+            return shell::CommandOutcome::Handled;
+        })
+        .finish();
+}
+
+} // namespace quill::plugins
