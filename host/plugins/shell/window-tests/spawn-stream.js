@@ -6,9 +6,11 @@ function run(program, args, options = { cwd: '/' }) {
 	const frames = [];
 	let finish;
 	const ended = new Promise((resolve) => (finish = resolve));
+	// A held message is fetched, so the end marker may come before it: wait for every index.
 	const id = host.transformCallback((frame) => {
 		frames.push(frame);
-		if (frame.end) finish();
+		const end = frames.find((each) => each.end);
+		if (end && frames.length === end.index + 1) finish();
 	});
 	const started = host.invoke('plugin:shell|spawn', { program, args, options, onEvent: `__CHANNEL__:${id}` });
 	const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error(`${args.join(' ')}: no end marker`)), 20000));
