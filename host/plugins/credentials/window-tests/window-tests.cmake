@@ -1,0 +1,4 @@
+# The Git token through the real page and a fresh Secret Service, across a restart.
+add_test(NAME window.credentials.token-restart
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/token-restart.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/scripts/test-session)
+set_tests_properties(window.credentials.token-restart PROPERTIES LABELS "window" TIMEOUT 180)
