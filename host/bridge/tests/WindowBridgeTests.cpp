@@ -50,16 +50,18 @@ void run_js(WebKitWebView* view, std::string body, std::function<void(std::strin
         holder);
 }
 
+// The body of an async function: the answer of a join made now, and of the one made before the
+// transport existed (only the first page of a window has one).
 constexpr char const* call_join = R"(
-    try {
-        return { ok: await window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] }) };
-    } catch (error) {
-        return { error: String(error) };
-    })";
+    const settle = (promise) => promise.then((ok) => ({ ok }), (error) => ({ error: String(error) }));
+    const now = await settle(window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] }));)";
+constexpr char const* early_answer = R"(
+    if (window.__early) now.early = await settle(window.__early);)";
+constexpr char const* return_now = "\n    return now;";
 
 } // namespace
 
-TEST(WindowBridge, LocalMainPageAdmittedOtherWindowAndRemotePageRefused)
+TEST(WindowBridge, EarlyCallWaitsForTransportLocalAdmittedOtherWindowAndRemotePageRefused)
 {
     if (!gtk_init_check(nullptr, nullptr))
         GTEST_SKIP() << "no display";
@@ -67,7 +69,18 @@ TEST(WindowBridge, LocalMainPageAdmittedOtherWindowAndRemotePageRefused)
     auto created = shell::ApplicationBuilder::create();
     ASSERT_TRUE(created.is_ok());
     auto builder = created.release_value();
-    bridge::install(builder, std::make_shared<bridge::Authority>(bridge::compiled_capability_set()));
+    // What bridge::install does, with one script between the host page API and its transport: a
+    // call made there finds no transport yet and must wait in the queue.
+    auto held = std::make_shared<bridge::HeldMessages>();
+    auto the_bridge = std::make_shared<bridge::Bridge>(std::make_shared<bridge::Authority>(bridge::compiled_capability_set()), held);
+    builder.add_bootstrap_script(bridge::host_api_script());
+    builder.add_bootstrap_script("if (window === window.top) window.__early = window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] });");
+    builder.add_bootstrap_script(bridge::ipc_transport_script(builder.invoke_key()));
+    builder.manage(held);
+    builder.set_channel_plugin(the_bridge->channel_plugin(the_bridge));
+    builder.set_invoke_handler([the_bridge](shell::InvokeRequest request, std::shared_ptr<shell::Responder> responder) {
+        the_bridge->handle(std::move(request), std::move(responder));
+    });
     shell::Plugin path;
     path.name = "path";
     path.command_handler = [](shell::Invocation& invocation) {
@@ -102,7 +115,7 @@ TEST(WindowBridge, LocalMainPageAdmittedOtherWindowAndRemotePageRefused)
                 return;
             ++steps->loads;
             bool first = steps->loads == 1;
-            run_js(view, call_join, [steps, view, first](std::string answer) {
+            run_js(view, std::string(call_join) + (first ? early_answer : "") + return_now, [steps, view, first](std::string answer) {
                 (*steps->answers)[steps->label + (first ? "/app" : "/remote")] = answer;
                 if (first && steps->label == "main") {
                     // The same web view, now showing a page of another origin.
@@ -136,7 +149,7 @@ TEST(WindowBridge, LocalMainPageAdmittedOtherWindowAndRemotePageRefused)
     std::filesystem::remove_all(profile);
 
     EXPECT_EQ(code, 0) << "timed out";
-    EXPECT_EQ(answers["main/app"], R"({"ok":"joined"})");
-    EXPECT_EQ(answers["other/app"], R"({"error":"Command plugin:path|join not allowed by ACL"})");
+    EXPECT_EQ(answers["main/app"], R"({"ok":"joined","early":{"ok":"joined"}})");
+    EXPECT_EQ(answers["other/app"], R"({"error":"Command plugin:path|join not allowed by ACL","early":{"error":"Command plugin:path|join not allowed by ACL"}})");
     EXPECT_EQ(answers["main/remote"], R"({"error":"Command plugin:path|join not allowed by ACL"})");
 }
