@@ -36,6 +36,10 @@ public:
     virtual GtkWindow* main_window() const = 0;
     virtual WebKitWebView* main_webview() const = 0;
 
+    // The folder that holds this application's persistent data (the web view's local storage among
+    // it): the user data folder + the application identifier, or the profile folder a test gave.
+    virtual std::string const& data_dir() const = 0;
+
 protected:
     virtual void manage_erased(std::type_index, std::shared_ptr<void>) = 0;
     virtual std::shared_ptr<void> state_erased(std::type_index) const = 0;

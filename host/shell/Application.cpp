@@ -1,0 +1,326 @@
+#include "Application.h"
+
+#include "Fatal.h"
+#include "GRefPtr.h"
+#include "Transports.h"
+#include "Z85.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <gtk/gtk.h>
+#include <iterator>
+#include <sys/random.h>
+#include <webkit2/webkit2.h>
+
+namespace quill::shell {
+
+struct MainWindow {
+    Application* app { nullptr };
+    GtkWidget* window { nullptr };   // owned by GTK until destroyed
+    WebKitWebView* webview { nullptr }; // a child of the window
+    Application::ViewLabels labels;
+};
+
+namespace {
+
+Result<std::string> draw_invoke_key()
+{
+    std::array<std::uint8_t, 16> bytes {};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        auto count = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return make_error("could not draw the invoke key: " + os_error_text(errno));
+        }
+        filled += std::size_t(count);
+    }
+    return z85_encode(bytes);
+}
+
+std::vector<std::string> read_command_line()
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> values;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        auto end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        values.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return values;
+}
+
+Result<void> set_up(Plugin const& plugin, App& app)
+{
+    if (!plugin.setup)
+        return {};
+    auto result = plugin.setup(app);
+    if (result.is_error())
+        return make_error("failed to set up plugin `" + plugin.name + "`: " + result.error().message);
+    return {};
+}
+
+} // namespace
+
+Result<ApplicationBuilder> ApplicationBuilder::create()
+{
+    ApplicationBuilder builder;
+    builder.m_invoke_key = QUILL_TRY(draw_invoke_key());
+    return builder;
+}
+
+Result<void> ApplicationBuilder::set_core_plugin(Plugin plugin)
+{
+    if (std::ranges::find(core_plugin_names, plugin.name) == std::end(core_plugin_names))
+        return make_error("`" + plugin.name + "` is not a core plugin");
+    std::erase_if(m_core_plugins, [&](Plugin const& existing) { return existing.name == plugin.name; });
+    m_core_plugins.push_back(std::move(plugin));
+    return {};
+}
+
+Result<std::unique_ptr<Application>> ApplicationBuilder::build(ShellContext context) &&
+{
+    // 1. The application's manager.
+    std::unique_ptr<Application> app(new Application);
+    app->m_context = std::move(context);
+    app->m_invoke_key = std::move(m_invoke_key);
+    app->m_bootstrap_scripts = std::move(m_bootstrap_scripts);
+    app->m_invoke_handler = std::move(m_invoke_handler);
+    app->m_window_created_hooks = std::move(m_window_created_hooks);
+    app->m_data_dir = !m_data_dir.empty() ? m_data_dir : std::string(g_get_user_data_dir()) + "/" + app->m_context.identifier;
+
+    // 2. No fixed web-view runtime is configured, so the environment is left as it is.
+
+    // 3. The event loop, on this (the main) thread. Without a display there is no window to make.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        char const* display = g_getenv("DISPLAY");
+        fatal(std::string("Failed to setup app: cannot open display") + (display ? std::string(" \"") + display + "\"" : std::string()));
+    }
+    app->m_loop = g_main_loop_new(nullptr, FALSE);
+
+    // 4. The core plug-ins, each set up as it is added.
+    for (char const* name : core_plugin_names) {
+        auto given = std::ranges::find(m_core_plugins, std::string_view(name), &Plugin::name);
+        Plugin plugin = given != m_core_plugins.end() ? std::move(*given) : Plugin { name, {}, {}, {}, {} };
+        app->m_plugins.push_back(std::move(plugin));
+        QUILL_TRY(set_up(app->m_plugins.back(), *app));
+    }
+
+    // 5. The managed values.
+    app->manage(std::make_shared<CommandLineArguments>(CommandLineArguments { read_command_line() }));
+    app->manage(std::make_shared<ScopeRecord>());
+    for (auto& [type, value] : m_managed)
+        app->manage_erased(type, std::move(value));
+
+    // 6. The channel plug-in.
+    if (m_channel_plugin) {
+        app->m_plugins.push_back(std::move(*m_channel_plugin));
+        QUILL_TRY(set_up(app->m_plugins.back(), *app));
+    }
+
+    // 7. The registered plug-ins, in store order; the first failure ends the build.
+    auto first_registered = app->m_plugins.size();
+    for (auto& plugin : m_store.plugins())
+        app->m_plugins.push_back(std::move(plugin));
+    for (auto index = first_registered; index < app->m_plugins.size(); ++index)
+        QUILL_TRY(set_up(app->m_plugins[index], *app));
+
+    return app;
+}
+
+Application::~Application()
+{
+    if (m_loop)
+        g_main_loop_unref(m_loop);
+}
+
+Plugin const* Application::find_plugin(std::string_view name) const
+{
+    auto it = std::ranges::find(m_plugins, name, &Plugin::name);
+    return it == m_plugins.end() ? nullptr : &*it;
+}
+
+GtkWindow* Application::main_window() const
+{
+    for (auto const& window : m_windows) {
+        if (window->labels.window == "main")
+            return GTK_WINDOW(window->window);
+    }
+    return nullptr;
+}
+
+WebKitWebView* Application::main_webview() const
+{
+    for (auto const& window : m_windows) {
+        if (window->labels.window == "main")
+            return window->webview;
+    }
+    return nullptr;
+}
+
+Application::ViewLabels const* Application::labels_of(WebKitWebView* webview) const
+{
+    for (auto const& window : m_windows) {
+        if (window->webview == webview)
+            return &window->labels;
+    }
+    return nullptr;
+}
+
+void Application::manage_erased(std::type_index type, std::shared_ptr<void> value)
+{
+    m_state[type] = std::move(value);
+}
+
+std::shared_ptr<void> Application::state_erased(std::type_index type) const
+{
+    auto it = m_state.find(type);
+    return it == m_state.end() ? nullptr : it->second;
+}
+
+void Application::dispatch(InvokeRequest request, std::shared_ptr<Responder> responder)
+{
+    if (!m_invoke_handler) {
+        responder->reject("this build has no command handler installed; `" + request.command + "` was not run");
+        return;
+    }
+    m_invoke_handler(std::move(request), std::move(responder));
+}
+
+void Application::emit(AppEvent const& event)
+{
+    for (auto const& plugin : m_plugins) {
+        if (plugin.event_hook)
+            plugin.event_hook(*this, event);
+    }
+}
+
+void Application::exit(int code)
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    m_exit_code = code;
+    emit(AppEvent { AppEvent::Kind::Exit, code, {} });
+    g_main_loop_quit(m_loop);
+}
+
+int Application::run()
+{
+    // The loop reports that it is ready with its first idle turn; the windows are made then.
+    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
+        auto& app = *static_cast<Application*>(data);
+        auto created = app.create_windows();
+        if (created.is_error())
+            fatal("Failed to setup app: " + created.error().message);
+        return G_SOURCE_REMOVE; }, this, nullptr);
+    g_main_loop_run(m_loop);
+    return m_exit_code;
+}
+
+Result<void> Application::create_windows()
+{
+    if (g_mkdir_with_parents(m_data_dir.c_str(), 0700) != 0)
+        return make_error("could not create the data folder " + m_data_dir + ": " + os_error_text(errno));
+    auto cache_dir = std::string(g_get_user_cache_dir()) + "/" + m_context.identifier;
+    auto manager = adopt_gref(webkit_website_data_manager_new("base-data-directory", m_data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+    m_web_context = webkit_web_context_new_with_website_data_manager(manager.get());
+    if (!m_web_context)
+        return make_error("could not create the web context");
+    register_schemes(m_web_context, *this);
+    for (auto const& config : m_context.windows) {
+        if (config.create)
+            QUILL_TRY(create_window(config));
+    }
+    return {};
+}
+
+Result<void> Application::create_window(WindowConfig const& config)
+{
+    auto owned = std::make_unique<MainWindow>();
+    auto* window = owned.get();
+    window->app = this;
+    window->labels = { config.label, config.label };
+
+    window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!window->window)
+        return make_error("could not create the window `" + config.label + "`");
+    auto* gtk_window = GTK_WINDOW(window->window);
+    gtk_window_set_title(gtk_window, config.title.c_str());
+    gtk_window_set_default_size(gtk_window, config.width, config.height);
+    gtk_window_set_resizable(gtk_window, config.resizable);
+    gtk_window_set_deletable(gtk_window, config.closable);
+    gtk_window_set_decorated(gtk_window, config.decorations);
+    gtk_window_set_keep_above(gtk_window, config.always_on_top);
+    if (config.center)
+        gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+    auto const& icon = m_context.window_icon;
+    if (!icon.rgba.empty() && icon.rgba.size() == std::size_t(icon.width) * icon.height * 4) {
+        // A view of the stored pixels, not a copy.
+        auto pixbuf = adopt_gref(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width), int(icon.height), int(icon.width * 4), nullptr, nullptr));
+        gtk_window_set_icon(gtk_window, pixbuf.get());
+    }
+
+    auto content = adopt_gref(webkit_user_content_manager_new());
+    auto add_script = [&](std::string const& source) {
+        if (source.empty())
+            return;
+        auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), script);
+        webkit_user_script_unref(script);
+    };
+    for (auto const& script : m_bootstrap_scripts)
+        add_script(script);
+    for (auto const& plugin : m_plugins)
+        add_script(plugin.init_script);
+
+    auto* webview_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "user-content-manager", content.get(), nullptr));
+    if (!webview_widget) {
+        gtk_widget_destroy(window->window);
+        return make_error("could not create the web view of `" + config.label + "`");
+    }
+    window->webview = WEBKIT_WEB_VIEW(webview_widget);
+    attach_message_handler(content.get(), window->webview, *this);
+    if (config.devtools.value_or(false))
+        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(window->webview), TRUE);
+    gtk_container_add(GTK_CONTAINER(window->window), webview_widget);
+
+    g_signal_connect(window->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        auto* window = static_cast<MainWindow*>(data);
+        window->app->window_destroyed(window); }), window);
+
+    m_windows.push_back(std::move(owned));
+    for (auto const& hook : m_window_created_hooks)
+        hook(*this, gtk_window, window->webview);
+
+    // The index document is the origin's root: the page's router then sees the path "/".
+    auto page = config.url == "index.html" ? std::string() : config.url;
+    webkit_web_view_load_uri(window->webview, (std::string(app_origin) + "/" + page).c_str());
+    if (config.maximized)
+        gtk_window_maximize(gtk_window);
+    if (config.fullscreen)
+        gtk_window_fullscreen(gtk_window);
+    if (config.visible) {
+        gtk_widget_show_all(window->window);
+        if (config.focus)
+            gtk_window_present(gtk_window);
+    }
+    return {};
+}
+
+void Application::window_destroyed(MainWindow* window)
+{
+    std::erase_if(m_windows, [&](auto const& owned) { return owned.get() == window; });
+    if (m_windows.empty())
+        exit(0);
+}
+
+} // namespace quill::shell

@@ -1,0 +1,25 @@
+#include "Z85.h"
+
+namespace quill::shell {
+
+Result<std::string> z85_encode(std::span<std::uint8_t const> bytes)
+{
+    static constexpr char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+    if (bytes.size() % 4 != 0)
+        return make_error("Z85 input length must be a multiple of 4");
+    std::string text;
+    text.reserve(bytes.size() / 4 * 5);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += 4) {
+        std::uint32_t value = (std::uint32_t(bytes[offset]) << 24) | (std::uint32_t(bytes[offset + 1]) << 16)
+            | (std::uint32_t(bytes[offset + 2]) << 8) | std::uint32_t(bytes[offset + 3]);
+        char group[5];
+        for (int digit = 4; digit >= 0; --digit) {
+            group[digit] = alphabet[value % 85];
+            value /= 85;
+        }
+        text.append(group, 5);
+    }
+    return text;
+}
+
+} // namespace quill::shell
