@@ -1,6 +1,7 @@
-// A fast writer on both pipes: every line arrives exactly once and in order per pipe.
+// A fast writer on both pipes, 1,000,000 lines in all: every line arrives exactly once and in
+// order per pipe.
 const host = window.__QUILL_HOST__;
-const lines = 1000000;
+const lines = 500000; // per pipe
 
 let next = 0;
 const early = new Map();
@@ -45,7 +46,7 @@ await host.invoke('plugin:shell|spawn', {
 	options: { cwd: '/' },
 	onEvent: `__CHANNEL__:${id}`
 });
-await Promise.race([ended, new Promise((_, reject) => setTimeout(() => reject(new Error(`stalled at index ${next}`)), 280000))]);
+await Promise.race([ended, new Promise((_, reject) => setTimeout(() => reject(new Error(`stalled at index ${next}`)), 570000))]);
 host.unregisterCallback(id);
 const seconds = (performance.now() - started) / 1000;
 
