@@ -6,10 +6,13 @@ const folder = await host.invoke('plugin:dialog|open', { options: Object.freeze(
 if (typeof folder !== 'string') throw new Error('run with --pick FOLDER');
 // The timer may be coarsened; its step is reported beside the figures.
 let step = Infinity;
-for (let i = 0, last = performance.now(); i < 1000; i++) {
+for (let changes = 0, last = performance.now(); changes < 20; ) {
 	const now = performance.now();
-	if (now > last) step = Math.min(step, now - last);
-	last = now;
+	if (now !== last) {
+		step = Math.min(step, now - last);
+		last = now;
+		changes++;
+	}
 }
 const calls = {
 	// Baseline of the same run: one GET of an asset from the app's own scheme, no bridge involved.
