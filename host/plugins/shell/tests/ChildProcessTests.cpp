@@ -164,7 +164,7 @@ TEST(ChildProcess, InheritsOnlyItsThreePipes)
 
 TEST(ChildProcess, LeadsItsOwnProcessGroup)
 {
-    auto run = run_to_end(sh("ps -o pid= -o pgid= -p $$ | tr -s ' ' | sed 's/^ //'"));
+    auto run = run_to_end(sh("read -r pid comm state ppid group rest < /proc/$$/stat; echo \"$pid $group\""));
     ASSERT_GE(run.messages.size(), 1u);
     auto line = run.messages[0]["payload"].get<std::string>();
     auto space = line.find(' ');

@@ -4,7 +4,7 @@ set -euo pipefail
 harness=$1
 script=$2
 output=$("$harness" "$script" --timeout 60)
-pids=$(printf '%s\n' "$output" | tail -n 1 | python3 -c 'import json, sys; print(" ".join(str(p) for p in json.load(sys.stdin)["pids"]))')
+pids=$(printf '%s\n' "$output" | tail -n 1 | grep -o '[0-9]\+' | tr '\n' ' ')
 [ -n "$pids" ] || { echo "no process ids in: $output" >&2; exit 1; }
 running() {
     local state
