@@ -1,0 +1,6 @@
+// Run 1: leave an old "gitToken" key behind, as an earlier version kept the token in local storage.
+const token = `tok-${crypto.randomUUID()}`;
+localStorage.setItem('gitToken', token);
+// Give the web view a moment to hand the write to its storage process before the run ends.
+await new Promise((resolve) => setTimeout(resolve, 500));
+return { token };

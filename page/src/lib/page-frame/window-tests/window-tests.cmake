@@ -1,0 +1,7 @@
+# Page-frame window tests: themes, routes and texts in a fresh profile; the token across restarts.
+quill_window_test(window.page-frame.theme theme.js --timeout 90)
+add_test(NAME window.page-frame.routes
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/routes-check.sh $<TARGET_FILE:quillmere-page-test>)
+add_test(NAME window.page-frame.token-restart
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/token-restart.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.page-frame.routes window.page-frame.token-restart PROPERTIES LABELS "window" TIMEOUT 200)
