@@ -3,6 +3,9 @@
 (function () {
 	'use strict';
 	if (Object.prototype.hasOwnProperty.call(window, '__QUILL_IPC__')) return;
+	// The host tells callers apart by web view, not by frame: a frame of another origin inside the
+	// app's page gets no transport and never sees the invoke key, so it can't pass as the app.
+	if (window !== window.top && window.location.origin !== 'quill://localhost') return;
 
 	const invokeKey = __QUILL_INVOKE_KEY__;
 	const host = window.__QUILL_HOST__;

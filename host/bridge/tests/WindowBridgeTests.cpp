@@ -57,11 +57,24 @@ constexpr char const* call_join = R"(
     const now = await settle(window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] }));)";
 constexpr char const* early_answer = R"(
     if (window.__early) now.early = await settle(window.__early);)";
+// A frame of another origin inside the app's page: it gets the host page API but no transport.
+constexpr char const* frame_probe = R"(
+    now.frame = await new Promise((resolve) => {
+        window.addEventListener('message', (event) => resolve(event.data), { once: true });
+        const frame = document.createElement('iframe');
+        frame.src = 'data:text/html,<script>parent.postMessage({ host: typeof window.__QUILL_HOST__, ipc: typeof window.__QUILL_IPC__ }, "*")</script>';
+        document.body.append(frame);
+    });)";
 constexpr char const* return_now = "\n    return now;";
+
+nlohmann::json parsed(std::string const& text)
+{
+    return nlohmann::json::parse(text, nullptr, false);
+}
 
 } // namespace
 
-TEST(WindowBridge, EarlyCallWaitsForTransportLocalAdmittedOtherWindowAndRemotePageRefused)
+TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOtherWindowAndRemoteRefused)
 {
     if (!gtk_init_check(nullptr, nullptr))
         GTEST_SKIP() << "no display";
@@ -115,7 +128,7 @@ TEST(WindowBridge, EarlyCallWaitsForTransportLocalAdmittedOtherWindowAndRemotePa
                 return;
             ++steps->loads;
             bool first = steps->loads == 1;
-            run_js(view, std::string(call_join) + (first ? early_answer : "") + return_now, [steps, view, first](std::string answer) {
+            run_js(view, std::string(call_join) + (first ? early_answer : "") + (first && steps->label == "main" ? frame_probe : "") + return_now, [steps, view, first](std::string answer) {
                 (*steps->answers)[steps->label + (first ? "/app" : "/remote")] = answer;
                 if (first && steps->label == "main") {
                     // The same web view, now showing a page of another origin.
@@ -149,7 +162,7 @@ TEST(WindowBridge, EarlyCallWaitsForTransportLocalAdmittedOtherWindowAndRemotePa
     std::filesystem::remove_all(profile);
 
     EXPECT_EQ(code, 0) << "timed out";
-    EXPECT_EQ(answers["main/app"], R"({"ok":"joined","early":{"ok":"joined"}})");
-    EXPECT_EQ(answers["other/app"], R"({"error":"Command plugin:path|join not allowed by ACL","early":{"error":"Command plugin:path|join not allowed by ACL"}})");
-    EXPECT_EQ(answers["main/remote"], R"({"error":"Command plugin:path|join not allowed by ACL"})");
+    EXPECT_EQ(parsed(answers["main/app"]), nlohmann::json::parse(R"({"ok":"joined","early":{"ok":"joined"},"frame":{"host":"object","ipc":"undefined"}})"));
+    EXPECT_EQ(parsed(answers["other/app"]), nlohmann::json::parse(R"({"error":"Command plugin:path|join not allowed by ACL","early":{"error":"Command plugin:path|join not allowed by ACL"}})"));
+    EXPECT_EQ(parsed(answers["main/remote"]), nlohmann::json::parse(R"({"error":"Command plugin:path|join not allowed by ACL"})"));
 }
