@@ -178,6 +178,9 @@ struct StartFailure {
     std::string message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(StartFailure const& value, std::ostream* out) { *out << value.name; }
+
 class FailedStart : public testing::TestWithParam<StartFailure> { };
 
 TEST_P(FailedStart, RejectsAndLeavesNothingBehind)

@@ -53,6 +53,9 @@ struct Case {
     std::vector<std::string> lines;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(Case const& value, std::ostream* out) { *out << value.name; }
+
 class LineCutting : public testing::TestWithParam<Case> { };
 
 TEST_P(LineCutting, CutsAtTheRule)

@@ -135,6 +135,9 @@ struct Refusal {
     std::string message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(Refusal const& value, std::ostream* out) { *out << value.name; }
+
 class RefusedSpawn : public ShellPlugin, public testing::WithParamInterface<Refusal> { };
 
 TEST_P(RefusedSpawn, RejectsAndEndsTheChannelAtZero)

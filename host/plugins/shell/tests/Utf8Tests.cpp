@@ -18,6 +18,9 @@ struct Case {
     std::optional<std::string> message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(Case const& value, std::ostream* out) { *out << value.name; }
+
 class Utf8Check : public testing::TestWithParam<Case> { };
 
 TEST_P(Utf8Check, GivesTheDecodersMessage)
