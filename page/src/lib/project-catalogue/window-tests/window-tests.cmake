@@ -1,0 +1,6 @@
+# Catalogue window tests: the welcome screen and a cancelled picker in a fresh profile; folders added
+# through the real picker, then kept, selected and read again after a restart.
+quill_window_test(window.project-catalogue.welcome welcome.js --timeout 60)
+add_test(NAME window.project-catalogue.add-and-restart
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/restart.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.project-catalogue.add-and-restart PROPERTIES LABELS "window" TIMEOUT 300)
