@@ -1,0 +1,94 @@
+// Shared by the panel's window tests: run.sh puts this in front of each test script.
+const fail = (message) => {
+	const recent = typeof consoleLines === 'function' ? consoleLines().slice(-8).map((l) => `${l.kind}: ${l.text}`) : [];
+	throw new Error(`${message}\nconsole:\n${recent.join('\n')}`);
+};
+
+async function until(test, what, ms = 20000) {
+	const end = performance.now() + ms;
+	for (;;) {
+		const value = test();
+		if (value) return value;
+		if (performance.now() > end) fail(`timed out waiting for ${what}`);
+		await new Promise((resolve) => setTimeout(resolve, 20));
+	}
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function buttons(root = document) {
+	return [...root.querySelectorAll('button')];
+}
+
+function findButton(name, root = document) {
+	return buttons(root).find((b) => b.textContent.trim() === name || b.title === name || b.getAttribute('aria-label') === name);
+}
+
+async function press(name, root = document) {
+	const button = await until(() => findButton(name, root), `the button "${name}"`);
+	if (button.disabled) fail(`"${name}" is disabled`);
+	button.click();
+	return button;
+}
+
+// What a keystroke leaves behind: the new text and one input event.
+function typeInto(input, text) {
+	input.focus();
+	input.value = text;
+	input.dispatchEvent(new InputEvent('input', { bubbles: true, data: text, inputType: 'insertText' }));
+}
+
+function pressEnter(input) {
+	input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+}
+
+const commandInput = () => document.querySelector('input[placeholder="e.g. npm install -D tauri-icon"]');
+
+/** The console's rows as shown: their type colour and text without the prompt mark. */
+function consoleLines() {
+	const body = document.querySelector('[data-testid="console-body"]');
+	if (!body) return [];
+	const container = body.lastElementChild;
+	// An empty log hides the row container.
+	if (container.classList.contains('hidden')) return [];
+	return [...container.children].map((row) => {
+		const text = row.lastElementChild;
+		const kind = text.className.includes('rose') ? 'stderr' : text.className.includes('sky') ? 'info' : 'stdout';
+		return { kind, text: text.textContent.replace(/^❯?\s/, '') };
+	});
+}
+
+const consoleText = () => consoleLines().map((l) => l.text).join('\n');
+
+async function selectProject(name) {
+	const button = await until(
+		() => buttons(document.querySelector('.w-64') ?? document).find((b) => b.textContent.trim() === name),
+		`the sidebar entry ${name}`
+	);
+	button.click();
+	await until(() => document.querySelector('h1')?.textContent.trim() === name, `the panel of ${name}`);
+	await frames(3);
+}
+
+// The console view draws its rows once per animation frame.
+async function frames(count = 2) {
+	for (let i = 0; i < count; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+}
+
+/** Adds every folder the picker hands out: first from the welcome screen, then in the settings. */
+async function addAllWorkspaces() {
+	const welcome = await until(() => findButton('Add Workspace'), 'the welcome screen');
+	welcome.click();
+	await until(() => findButton('Settings'), 'the sidebar');
+	await press('Settings');
+	for (;;) {
+		const before = document.querySelectorAll('[aria-label="Remove"]').length;
+		await press('Add Workspace', document.querySelector('.max-w-2xl'));
+		const end = performance.now() + 5000;
+		while (document.querySelectorAll('[aria-label="Remove"]').length === before && performance.now() < end) await sleep(50);
+		if (document.querySelectorAll('[aria-label="Remove"]').length === before) break;
+	}
+	await press('Done');
+}
+
+const overlay = () => document.querySelector('[data-testid="running-overlay"]');

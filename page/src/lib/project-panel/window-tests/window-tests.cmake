@@ -1,0 +1,18 @@
+# Project panel window tests. Fixture programs named like the package managers come first on PATH
+# and print how they were started; projects/ holds one fixture folder per package manager.
+set(_panel_dir ${CMAKE_CURRENT_LIST_DIR})
+set(_panel_projects ${_panel_dir}/fixtures/projects)
+set(_panel_run bash ${_panel_dir}/run.sh $<TARGET_FILE:quillmere-page-test>)
+
+add_test(NAME window.project-panel.actions
+    COMMAND ${_panel_run} ${_panel_dir}/actions.js --timeout 170
+        --pick ${_panel_projects}/npm-app --pick ${_panel_projects}/pnpm-app
+        --pick ${_panel_projects}/yarn-app --pick ${_panel_projects}/bun-app)
+set_tests_properties(window.project-panel.actions PROPERTIES LABELS "window" TIMEOUT 180
+    ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
+
+# Without a bun on PATH, its start fails with the host's text.
+add_test(NAME window.project-panel.absent-tool
+    COMMAND ${_panel_run} ${_panel_dir}/actions.js --timeout 100 --pick ${_panel_projects}/bun-absent)
+set_tests_properties(window.project-panel.absent-tool PROPERTIES LABELS "window" TIMEOUT 110
+    ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin-nobun:/usr/local/bin:/usr/bin:/bin")
