@@ -33,6 +33,7 @@ void ChildrenRecord::remove(std::uint32_t pid, ChildProcess const& child)
 std::vector<ChildrenRecord::Entry> ChildrenRecord::take_all()
 {
     std::lock_guard lock(m_mutex);
+    m_closed = true;
     std::vector<Entry> entries;
     for (auto& [pid, entry] : m_children)
         entries.push_back(std::move(entry));

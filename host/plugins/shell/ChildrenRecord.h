@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "UniqueFd.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,7 +31,9 @@ public:
     // Removes pid's entry only if it is that very child (a later child may reuse the id).
     void remove(std::uint32_t pid, ChildProcess const& child);
 
+    // Empties the record for good: the application is exiting.
     std::vector<Entry> take_all();
+    bool closed() const { return m_closed; }
 
     // Under the mutex, as kill must: removes the entry and stops its process group.
     // Absent: success, nothing else happens.
@@ -41,6 +44,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::map<std::uint32_t, Entry> m_children;
+    std::atomic<bool> m_closed { false };
 };
 
 } // namespace quill::plugins::process

@@ -36,6 +36,29 @@ char const init_script[] = R"js((function () {
 })();
 )js";
 
+// Once the application exits, events still on their way are dropped rather than delivered; the
+// forwarding task still drains its child's queue, so nothing waits on it.
+class ChannelUntilExit final : public shell::Channel {
+public:
+    ChannelUntilExit(std::shared_ptr<shell::Channel> channel, std::shared_ptr<ChildrenRecord const> record)
+        : m_channel(std::move(channel))
+        , m_record(std::move(record))
+    {
+    }
+
+    std::uint32_t id() const override { return m_channel->id(); }
+    bool deliver(std::uint64_t index, nlohmann::json const& message) override { return m_record->closed() || m_channel->deliver(index, message); }
+    void end(std::uint64_t count) override
+    {
+        if (!m_record->closed())
+            m_channel->end(count);
+    }
+
+private:
+    std::shared_ptr<shell::Channel> m_channel;
+    std::shared_ptr<ChildrenRecord const> m_record;
+};
+
 struct SpawnRequest {
     std::string program;
     std::vector<std::string> args;
@@ -141,8 +164,12 @@ void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
 
     shell::Executor::shared().spawn([record, child, pid, channel = channel.release_value(), encoding = request.value().encoding] {
         auto pacer = std::make_shared<process::DeliveryPacer>(delivery_window);
-        process::forward_events(child->events(), *channel, [&] { record->remove(pid, *child); },
-            { encoding, std::chrono::milliseconds(15), [&] { pacer->wait_for_room(); } });
+        ChannelUntilExit until_exit(channel, record);
+        process::forward_events(child->events(), until_exit, [&] { record->remove(pid, *child); },
+            { encoding, std::chrono::milliseconds(15), [&] {
+                 if (!record->closed())
+                     pacer->wait_for_room();
+             } });
     });
     call.responder->resolve(pid);
 }

@@ -7,7 +7,9 @@
 #include "shell/Invocation.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -84,6 +86,17 @@ public:
     std::vector<json> messages;
     std::optional<std::uint64_t> end_index;
 };
+
+// Alive and not a zombie (a grandchild is reaped by whoever adopts it, maybe never in a container).
+bool is_running(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content;
+    if (!std::getline(stat, content))
+        return false;
+    auto state = content.find(") ");
+    return state != std::string::npos && content[state + 2] != 'Z';
+}
 
 class ShellPlugin : public testing::Test {
 protected:
@@ -197,13 +210,27 @@ TEST_F(ShellPlugin, KillAnswersNullForUnknownAndRepeatedKills)
 
 TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
 {
-    auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 1000 & wait" } }, { "onEvent", "__CHANNEL__:7" } });
+    auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "echo $!; sleep 1000 & echo $!; wait" } }, { "onEvent", "__CHANNEL__:7" } });
     ASSERT_EQ(answer->kind, "ok");
     ASSERT_EQ(record->size(), 1u);
+    for (int i = 0; i < 500 && channel->messages.size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(channel->messages.size(), 2u);
+    auto const grandchild = std::stoi(channel->messages[1]["payload"].get<std::string>());
+
     plugin.event_hook(app, { shell::AppEvent::Kind::Exit, 0, {} });
     EXPECT_EQ(record->size(), 0u);
-    wait_for_end();
-    EXPECT_EQ(channel->messages.back()["payload"]["signal"], SIGKILL);
+    auto gone = [](int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; };
+    auto const child = answer->value.get<int>();
+    for (int i = 0; i < 100 && !(gone(child) && !is_running(grandchild)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(gone(child));
+    EXPECT_FALSE(is_running(grandchild));
+    // Events still under way when the application exits are not delivered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard lock(channel->mutex);
+    EXPECT_EQ(channel->messages.size(), 2u);
+    EXPECT_FALSE(channel->end_index);
 }
 
 TEST_F(ShellPlugin, OpenRefusesWhatIsNotALink)
