@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Routes and texts in the real window: other paths show the error page; texts follow a stored "ja".
 // routes-check.sh looks for the "Not found: " console errors in the harness's console output.
 const fail = (message) => {

@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Themes in the real window, fresh profile: the default, stored themes, unknown names, borders, animations.
 const root = document.documentElement;
 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));

@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Run 2: at start the settings move the old key into the credential store and remove the key.
 const end = performance.now() + 15000;
 while (localStorage.getItem('gitToken') !== null) {

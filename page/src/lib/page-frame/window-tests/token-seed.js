@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Run 1: leave an old "gitToken" key behind, as an earlier version kept the token in local storage.
 const token = `tok-${crypto.randomUUID()}`;
 localStorage.setItem('gitToken', token);
