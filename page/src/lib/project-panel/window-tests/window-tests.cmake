@@ -16,3 +16,10 @@ add_test(NAME window.project-panel.absent-tool
     COMMAND ${_panel_run} ${_panel_dir}/actions.js --timeout 100 --pick ${_panel_projects}/bun-absent)
 set_tests_properties(window.project-panel.absent-tool PROPERTIES LABELS "window" TIMEOUT 110
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin-nobun:/usr/local/bin:/usr/bin:/bin")
+
+# Typed commands, Stop with a grandchild, two projects at once, the editor taking the slot; then
+# the recent list after a restart.
+add_test(NAME window.project-panel.console-and-restart
+    COMMAND bash ${_panel_dir}/restart.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.project-panel.console-and-restart PROPERTIES LABELS "window" TIMEOUT 200
+    ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
