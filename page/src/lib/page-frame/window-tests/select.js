@@ -1,0 +1,73 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
+// The kit's select and scroll area in the real window, reached through the settings panel.
+// Run with --pick DIR so that the welcome screen's add button gets a workspace folder.
+const fail = (message) => {
+	throw new Error(message);
+};
+async function until(test, what, ms = 15000) {
+	const end = performance.now() + ms;
+	for (;;) {
+		const value = test();
+		if (value) return value;
+		if (performance.now() > end) fail(`timed out waiting for ${what}`);
+		await new Promise((resolve) => setTimeout(resolve, 20));
+	}
+}
+const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+const buttonWithText = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
+const press = (target, x, y) => {
+	const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1, pointerType: 'mouse', clientX: x, clientY: y, isPrimary: true };
+	target.dispatchEvent(new PointerEvent('pointerdown', init));
+	target.dispatchEvent(new MouseEvent('mousedown', init));
+	target.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
+	target.dispatchEvent(new MouseEvent('mouseup', { ...init, buttons: 0 }));
+	target.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));
+};
+const centre = (element) => {
+	const box = element.getBoundingClientRect();
+	return [box.left + box.width / 2, box.top + box.height / 2];
+};
+
+(await until(() => buttonWithText('Add Workspace'), 'the welcome screen')).click();
+(await until(() => buttonWithText('Settings'), 'the sidebar')).click();
+const trigger = await until(() => document.querySelector('[role="combobox"]'), 'the theme select');
+if (trigger.textContent.trim() !== 'night') fail(`the trigger shows "${trigger.textContent.trim()}"`);
+
+press(trigger, ...centre(trigger));
+const list = await until(() => document.querySelector('[role="listbox"]'), 'the open list');
+const animation = getComputedStyle(list);
+const opened = { name: animation.animationName, duration: animation.animationDuration };
+if (opened.name !== 'zoom-in' || opened.duration !== '0.15s') fail(`the list opens with ${opened.name} ${opened.duration}`);
+// offsetWidth: the box itself, without the opening zoom.
+const listWidth = list.offsetWidth;
+if (listWidth < 128) fail(`the list is ${listWidth}px wide`);
+const highlighted = await until(() => list.querySelector('[data-highlighted]'), 'a highlighted item');
+if (highlighted.textContent.trim() !== 'Night') fail(`"${highlighted.textContent.trim()}" is highlighted`);
+if (document.activeElement !== trigger) fail('focus left the trigger');
+const highlightColour = getComputedStyle(highlighted).backgroundColor;
+const accent = getComputedStyle(document.documentElement).getPropertyValue('--color-accent').trim();
+if (highlightColour === 'rgba(0, 0, 0, 0)') fail('the highlighted item has no accent background');
+
+// The scroll area: 32 themes in 192 pixels, a bar with a thumb while the pointer is over it.
+const area = list.querySelector('[data-scroll-area-root]');
+if (!area || area.offsetHeight !== 192) fail('no 192-pixel scroll area in the list');
+area.dispatchEvent(new PointerEvent('pointerenter', { pointerType: 'mouse' }));
+const thumb = await until(() => area.querySelector('[data-scroll-area-thumb]'), 'the scroll bar thumb');
+const thumbHeight = thumb.offsetHeight;
+if (thumbHeight < 18 || thumbHeight >= 192) fail(`thumb ${thumbHeight}px`);
+area.dispatchEvent(new PointerEvent('pointerleave', { pointerType: 'mouse' }));
+await new Promise((resolve) => setTimeout(resolve, 300));
+if (!area.querySelector('[data-scroll-area-thumb]')) fail('the bar hid before 600 ms');
+await until(() => !area.querySelector('[data-scroll-area-scrollbar], [data-scroll-area-thumb]'), 'the bar to hide', 2000);
+
+// A press outside closes the list at once, without a change.
+press(document.body, 5, 5);
+const closedAt = performance.now();
+let frames = 0;
+while (document.querySelector('[role="listbox"]')) {
+	if (++frames > 5) fail('the list stayed after the press outside');
+	await frame();
+}
+if (trigger.textContent.trim() !== 'night') fail('a press outside changed the value');
+
+return { opened, listWidth, highlightColour, accent, thumbHeight, framesToClose: frames, closeMs: performance.now() - closedAt };
