@@ -23,3 +23,8 @@ add_test(NAME window.project-panel.console-and-restart
     COMMAND bash ${_panel_dir}/restart.sh $<TARGET_FILE:quillmere-page-test>)
 set_tests_properties(window.project-panel.console-and-restart PROPERTIES LABELS "window" TIMEOUT 200
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
+
+# Clone and Push against git's http-backend behind lighttpd on 127.0.0.1, with basic authentication.
+add_test(NAME window.project-panel.git
+    COMMAND bash ${_panel_dir}/git.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.project-panel.git PROPERTIES LABELS "window" TIMEOUT 200)
