@@ -1,0 +1,60 @@
+// Bench: the start-up scan of the seeded profile, a refresh scan, and as baseline the same host
+// round trips sent directly in a loop, one after the other, in this same run.
+const fail = (message) => {
+	throw new Error(message);
+};
+async function until(test, what, ms = 120000) {
+	const end = performance.now() + ms;
+	for (;;) {
+		const value = test();
+		if (value) return value;
+		if (performance.now() > end) fail(`timed out waiting for ${what}`);
+		await new Promise((resolve) => setTimeout(resolve, 1));
+	}
+}
+const roots = JSON.parse(localStorage.getItem('workspaceRoots'));
+const refresh = () => document.querySelector('.w-64 .h-14 button');
+const listed = () => document.querySelectorAll('.w-64 button span.truncate').length;
+const scanDone = () => refresh() && !refresh().disabled && listed() === roots.length;
+
+// Start-up: the scan begins when the main page mounts; performance.now() counts from navigation.
+await until(scanDone, 'the start-up scan');
+const startupEnd = performance.now();
+
+// Refresh: the same work, timed from the press.
+const refreshStart = performance.now();
+refresh().click();
+await until(() => refresh().disabled, 'the refresh scan to start', 5000);
+await until(scanDone, 'the refresh scan');
+const refreshMs = performance.now() - refreshStart;
+
+// Baseline: the scan's host calls for these folders, sent bare.
+const host = window.__QUILL_HOST__;
+let trips = 0;
+const call = (key, args) => {
+	trips++;
+	return host.invoke(key, args);
+};
+const baselineStart = performance.now();
+for (const root of roots) {
+	const manifest = await call('plugin:path|join', { paths: [root, 'package.json'] });
+	if (await call('plugin:fs|exists', { path: manifest })) {
+		await call('plugin:fs|read_text_file', { path: manifest });
+		for (const lock of ['pnpm-lock.yaml', 'yarn.lock', 'bun.lockb']) {
+			if (await call('plugin:fs|exists', { path: await call('plugin:path|join', { paths: [root, lock] }) })) break;
+		}
+	}
+	await call('plugin:fs|exists', { path: await call('plugin:path|join', { paths: [root, 'src-tauri'] }) });
+}
+const baselineMs = performance.now() - baselineStart;
+
+return {
+	folders: roots.length,
+	roundTrips: trips,
+	startupScanEndMs: Math.round(startupEnd),
+	refreshScanMs: Math.round(refreshMs),
+	refreshPerTripMs: +(refreshMs / trips).toFixed(3),
+	baselineMs: Math.round(baselineMs),
+	baselinePerTripMs: +(baselineMs / trips).toFixed(3),
+	ratio: +(refreshMs / baselineMs).toFixed(3)
+};
