@@ -28,3 +28,11 @@ set_tests_properties(window.project-panel.console-and-restart PROPERTIES LABELS 
 add_test(NAME window.project-panel.git
     COMMAND bash ${_panel_dir}/git.sh $<TARGET_FILE:quillmere-page-test>)
 set_tests_properties(window.project-panel.git PROPERTIES LABELS "window" TIMEOUT 200)
+
+# The settings overlay: folders with the duplicate test, the hidden remove button, fields, theme,
+# language, closing only by backdrop, X or Done.
+add_test(NAME window.settings-panel.overlay
+    COMMAND ${_panel_run} ${_panel_dir}/settings.js --timeout 120
+        --pick ${_panel_dir}/fixtures/folders/alpha --pick ${_panel_dir}/fixtures/folders/beta
+        --pick ${_panel_dir}/fixtures/folders/alpha)
+set_tests_properties(window.settings-panel.overlay PROPERTIES LABELS "window" TIMEOUT 130)
