@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Bench: the start-up scan of the seeded profile, a refresh scan, and as baseline the same host
 // round trips sent directly in a loop, one after the other, in this same run.
 const fail = (message) => {

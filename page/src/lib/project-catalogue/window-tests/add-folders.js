@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Adding folders through the real picker (--pick pnpm-app yarn-app bun-app npm-app lock-only pnpm-app):
 // the scanning dots, the first project selected, each folder's package manager and desktop-shell
 // flag, and a folder already listed not added twice.

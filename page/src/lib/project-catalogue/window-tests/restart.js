@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // A restart with the profile of add-folders.js: the folders and the selection are kept, and the
 // start-up scan still reads every folder (the host admits the folders of an earlier run).
 const fail = (message) => {

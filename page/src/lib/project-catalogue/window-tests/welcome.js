@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // First start in a fresh profile: the welcome screen; a cancelled picker changes nothing.
 const fail = (message) => {
 	throw new Error(message);
