@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -100,8 +101,10 @@ Result<std::string> find_program(std::string const& program, std::string const& 
         // An empty entry names no folder; it is not taken as the host's working folder.
         if (!folder.empty() && !program.empty()) {
             auto candidate = folder.back() == '/' ? folder + program : folder + "/" + program;
+            // The child changes its folder before the program is started, so a relative entry
+            // is taken from the host's folder now.
             if (is_executable_file(candidate))
-                return candidate;
+                return folder.front() == '/' ? candidate : std::filesystem::absolute(candidate).string();
         }
         start = end + 1;
     }

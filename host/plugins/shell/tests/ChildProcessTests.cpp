@@ -215,6 +215,10 @@ TEST(ProgramLookup, SearchesPathFoldersInOrder)
     EXPECT_EQ(find_program("tool", a + "::" + b).value(), b + "/tool");
     EXPECT_TRUE(find_program("dir", a).is_error());
     EXPECT_EQ(find_program("./relative/tool", a).value(), "./relative/tool");
+    auto const previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    EXPECT_EQ(find_program("tool", "a:b").value(), b + "/tool");
+    std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }
 
