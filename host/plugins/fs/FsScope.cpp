@@ -150,6 +150,11 @@ void FsScope::admit_dropped(std::string const& path)
 void FsScope::add_rule(Rule rule)
 {
     std::lock_guard lock(m_mutex);
+    // The same folder picked again adds nothing new.
+    for (auto const& known : m_rules) {
+        if (known.resolved == rule.resolved && known.kind == rule.kind)
+            return;
+    }
     m_rules.push_back(std::move(rule));
 }
 
