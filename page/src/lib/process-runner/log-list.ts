@@ -47,7 +47,19 @@ export class LogSnapshot implements LogList {
 	}
 }
 
-/** The time of day in the web view's default locale and time format. */
+let stampSecond = Number.NaN;
+let stampText = '';
+
+/**
+ * The time of day in the web view's default locale and time format. A flooding
+ * child adds thousands of lines a second; the text changes only once a second.
+ */
 export function timeOfDay(): string {
-	return new Date().toLocaleTimeString();
+	const now = Date.now();
+	const second = Math.floor(now / 1000);
+	if (second !== stampSecond) {
+		stampSecond = second;
+		stampText = new Date(now).toLocaleTimeString();
+	}
+	return stampText;
 }

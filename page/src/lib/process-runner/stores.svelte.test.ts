@@ -1,0 +1,38 @@
+import { flushSync } from 'svelte';
+import { describe, expect, test } from 'vitest';
+import { ProjectLogs } from './stores';
+import type { LogEntry } from './log-list';
+
+const line = (content: string): LogEntry => ({ type: 'stdout', content, timestamp: '' });
+
+describe('ProjectLogs', () => {
+	test('every addition gives the project a new value holding all entries so far, and wakes its observers', () => {
+		const logs = new ProjectLogs();
+		const seen: number[] = [];
+		const stop = $effect.root(() => {
+			$effect(() => {
+				seen.push(logs.get('a')?.length ?? 0);
+			});
+		});
+		flushSync();
+		const values = [];
+		for (let i = 0; i < 3; i++) {
+			logs.append('a', line(`l${i}`));
+			flushSync();
+			values.push(logs.get('a'));
+		}
+		logs.append('b', line('other'));
+		flushSync();
+		stop();
+
+		expect(seen).toEqual([0, 1, 2, 3]);
+		expect(new Set(values).size).toBe(3);
+		expect(values.map((value) => value?.toArray().map((e) => e.content))).toEqual([
+			['l0'],
+			['l0', 'l1'],
+			['l0', 'l1', 'l2']
+		]);
+		expect(logs.get('b')?.toArray().map((e) => e.content)).toEqual(['other']);
+		expect(logs.has('c')).toBe(false);
+	});
+});
