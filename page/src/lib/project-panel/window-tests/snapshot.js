@@ -1,0 +1,50 @@
+// One picture's state; snapshots.sh puts THEME, LANGUAGE and STATE in front of this script.
+const pointerPress = (element) => {
+	const box = element.getBoundingClientRect();
+	const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1, pointerType: 'mouse', clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, isPrimary: true };
+	element.dispatchEvent(new PointerEvent('pointerdown', init));
+	element.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
+	element.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));
+};
+
+await addAllWorkspaces();
+await press('Settings');
+const trigger = await until(() => document.querySelector('[role="combobox"]'), 'the theme select');
+trigger.scrollIntoView({ block: 'nearest' });
+await frames(2);
+pointerPress(trigger);
+const option = await until(
+	() => [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim().toLowerCase() === THEME),
+	`the ${THEME} item`
+);
+option.scrollIntoView({ block: 'nearest' });
+await frames(2);
+pointerPress(option);
+await until(() => document.documentElement.getAttribute('data-theme') === THEME, `theme ${THEME}`);
+await press(LANGUAGE === 'ja' ? '日本語' : 'English');
+await until(() => document.documentElement.lang === LANGUAGE, `language ${LANGUAGE}`);
+await press(LANGUAGE === 'ja' ? '完了' : 'Done').catch(() => press('Done'));
+await until(() => !document.querySelector('.max-w-2xl'), 'the closed settings');
+
+await selectProject('npm-app');
+const install = buttons().find((b) => b.textContent.includes(LANGUAGE === 'ja' ? 'インストール' : 'Install'));
+install.click();
+await until(() => !overlay() && consoleLines().length >= 4, 'the install');
+typeInto(commandInput(), 'echo "hello from the console"; echo oops >&2');
+pressEnter(commandInput());
+await until(() => !overlay() && consoleLines().length >= 8, 'the custom command');
+if (STATE === 'running') {
+	typeInto(commandInput(), 'sleep 60');
+	pressEnter(commandInput());
+	await until(() => overlay(), 'the running overlay');
+	typeInto(commandInput(), 'npm run dev');
+}
+if (STATE === 'settings') {
+	await press(LANGUAGE === 'ja' ? '設定' : 'Settings');
+	await until(() => document.querySelector('.max-w-2xl'), 'the settings');
+	typeInto(document.getElementById('git-url'), 'https://github.com/your-org');
+	typeInto(document.getElementById('git-user'), 'alice');
+	typeInto(document.getElementById('git-token'), 'not-a-real-token');
+}
+await sleep(800);
+return { theme: THEME, language: LANGUAGE, state: STATE };
