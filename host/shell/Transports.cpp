@@ -82,7 +82,13 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
         g_bytes_unref(bytes);
         auto response = adopt_gref(webkit_uri_scheme_response_new(stream.get(), gint64(size)));
         webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-        webkit_uri_scheme_response_set_content_type(response.get(), std::string(asset_content_type(key)).c_str());
+        std::string type(asset_content_type(key));
+        webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+        // The page's own fetches see the type too, as a header.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", type.c_str());
+        soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
         webkit_uri_scheme_request_finish_with_response(request, response.get());
         return;
     }

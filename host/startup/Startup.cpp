@@ -44,6 +44,7 @@ void register_plugins(shell::ApplicationBuilder& builder)
 }
 
 struct ContextJob {
+    std::function<Result<context::Context>()> const* builder;
     std::optional<Result<context::Context>> result;
 };
 
@@ -51,7 +52,7 @@ void* build_context_on_thread(void* data)
 {
     pthread_setname_np(pthread_self(), context_thread_name);
     auto& job = *static_cast<ContextJob*>(data);
-    job.result = make_application_context();
+    job.result = (*job.builder)();
     if (job.result->is_error()) {
         // The thread's own failure report; the main thread adds the fixed line.
         std::fprintf(stderr, "thread '%s' failed: %s\n", context_thread_name, job.result->error().message.c_str());
@@ -60,14 +61,15 @@ void* build_context_on_thread(void* data)
     return nullptr;
 }
 
-// Runs the context builder on a thread of its own with an explicit 8 MiB stack, joined at once.
-context::Context create_context()
+} // namespace
+
+context::Context create_context(std::function<Result<context::Context>()> const& builder)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     int error = pthread_attr_setstacksize(&attributes, context_thread_stack_size);
     pthread_t thread {};
-    ContextJob job;
+    ContextJob job { &builder, std::nullopt };
     if (error == 0)
         error = pthread_create(&thread, &attributes, build_context_on_thread, &job);
     pthread_attr_destroy(&attributes);
@@ -78,8 +80,6 @@ context::Context create_context()
         shell::fatal(context_failure_line);
     return job.result->release_value();
 }
-
-} // namespace
 
 std::vector<std::string> registered_plugin_names()
 {
@@ -103,7 +103,7 @@ void start(Options options)
 
     // Lives until the process ends; the shell borrows from it.
     static std::optional<context::Context> context;
-    context = create_context();
+    context = create_context(make_application_context);
     bridge::install(builder, context->authority);
 
     auto path = plugins::make_path_plugin();

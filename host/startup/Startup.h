@@ -28,6 +28,10 @@ inline constexpr char const* context_thread_name = "quill-context";
 inline constexpr std::size_t context_thread_stack_size = 8 * 1024 * 1024;
 inline constexpr char const* context_failure_line = "the generated application context failed during its creation";
 
+// Runs the builder once on the context-creation thread (its name, an explicit 8 MiB stack) and
+// joins it at once. A failing builder: its report, the context failure line, exit 101.
+context::Context create_context(std::function<Result<context::Context>()> const& builder);
+
 // The plug-ins in registration order, as the start-up routine registers them.
 std::vector<std::string> registered_plugin_names();
 

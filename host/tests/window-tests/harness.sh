@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# harness.sh HARNESS DIR: a thrown error exits 1 with its message; a script that never ends times
+# out with 1; a snapshot is a PNG of the window.
+set -uo pipefail
+harness=$1
+dir=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/quill-harness.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+code=0
+"$harness" "$dir/harness-errors.js" >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -eq 1 ] || fail "a thrown error exited $code"
+grep -q 'thrown on purpose' "$work/err" || fail "the error was not printed: $(cat "$work/err")"
+
+echo 'await new Promise(() => {});' >"$work/forever.js"
+code=0
+"$harness" "$work/forever.js" --timeout 3 >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -eq 1 ] || fail "a script that never ends exited $code"
+grep -q 'timed out' "$work/err" || fail "no time-out message: $(cat "$work/err")"
+
+echo 'return { answer: 42, list: [1, "two"] };' >"$work/value.js"
+out=$("$harness" "$work/value.js" --snapshot "$work/window.png" 2>/dev/null) || fail "a returning script failed"
+[ "$out" = '{"answer":42,"list":[1,"two"]}' ] || fail "printed $out"
+size=$(identify -format '%wx%h' "$work/window.png" 2>/dev/null) || fail "no snapshot written"
+[ "$size" = "800x600" ] || fail "snapshot is $size"
+echo ok

@@ -1,0 +1,6 @@
+quill_window_test(window.shell.serving ${CMAKE_CURRENT_LIST_DIR}/serving.js)
+add_test(NAME window.shell.local-storage-persists
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/persistence.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+add_test(NAME window.harness.results-errors-timeouts-snapshots
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/harness.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.shell.local-storage-persists window.harness.results-errors-timeouts-snapshots PROPERTIES LABELS "window" TIMEOUT 180)
