@@ -62,7 +62,8 @@ bool is_below(std::string const& path, std::string const& folder)
 
 std::string resolve_for_scope(std::string_view sent)
 {
-    if (sent.empty())
+    // The system would stop at an embedded NUL and reach another path than the one sent.
+    if (sent.empty() || sent.find('\0') != std::string_view::npos)
         return "";
     std::string absolute(sent);
     if (absolute.front() != '/') {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ private:
 
 // The absolute path the system would reach: the longest existing leading part resolved through
 // its symbolic links, the missing rest appended. Empty when the missing rest holds "..", which
-// the system could not follow either.
+// the system could not follow either, or when the path holds a NUL.
 std::string resolve_for_scope(std::string_view path);
 
 } // namespace quill::plugins

@@ -103,6 +103,18 @@ TEST(FsScope, EmptyAndRelativeOutsidePathsAreForbidden)
     EXPECT_EQ(scope->check("package.json").error().message, "forbidden path: package.json");
 }
 
+TEST(FsScope, PathWithANulIsForbidden)
+{
+    TempTree tree;
+    auto proj = tree.folder("proj");
+    tree.file("proj/package.json");
+    auto scope = FsScope::create("");
+    scope->admit_folder(proj, FsScope::Depth::DirectEntries);
+    auto sent = proj + "/package.json" + std::string(1, '\0') + "/../../etc/passwd";
+    EXPECT_EQ(scope->check(sent).error().message, "forbidden path: " + sent);
+    EXPECT_TRUE(scope->check(proj + "/package.json").is_ok());
+}
+
 TEST(FsScope, DroppedFolderAdmitsEverythingBelowButNotLinksOut)
 {
     TempTree tree;
