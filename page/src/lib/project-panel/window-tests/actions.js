@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Every toolbar action of every fixture project starts the right program, arguments and folder.
 await addAllWorkspaces();
 

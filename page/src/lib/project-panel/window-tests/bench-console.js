@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Benchmark, not a test: a typed command printing LINES lines of 80 bytes, from the Run press to the
 // last row in the console's DOM, with the longest gap between animation frames meanwhile.
 await addAllWorkspaces();

@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Typed commands, their recent list, Stop with a grandchild, two projects at once, the editor
 // taking the slot. Returns the recent list, which restart.sh compares after a restart.
 await addAllWorkspaces();

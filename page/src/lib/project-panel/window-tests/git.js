@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Clone and Push against a real Git HTTP server that requires basic authentication. git.sh puts
 // SERVER_URL, GIT_USER, TOKEN and WRONG_TOKEN in front of this script.
 const secrets = [TOKEN, WRONG_TOKEN];

@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Shared by the panel's window tests: run.sh puts this in front of each test script.
 const fail = (message) => {
 	const recent = typeof consoleLines === 'function' ? consoleLines().slice(-8).map((l) => `${l.kind}: ${l.text}`) : [];

@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // The settings overlay in the real window. Run with --pick alpha --pick beta --pick alpha.
 const pointerPress = (x, y) => {
 	const target = document.elementFromPoint(x, y);

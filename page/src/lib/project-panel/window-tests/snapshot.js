@@ -1,3 +1,4 @@
+// @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // One picture's state; snapshots.sh puts THEME, LANGUAGE and STATE in front of this script.
 const pointerPress = (element) => {
 	const box = element.getBoundingClientRect();
