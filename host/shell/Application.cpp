@@ -22,6 +22,11 @@ struct MainWindow {
     GtkWidget* window { nullptr };   // owned by GTK until destroyed
     WebKitWebView* webview { nullptr }; // a child of the window
     Application::ViewLabels labels;
+    // The items of the drag in progress: WebKit asks for them while the drag hovers, so they are
+    // usually known before the drop.
+    GdkDragContext* drag { nullptr };
+    std::vector<std::string> drag_paths;
+    bool drop_pending { false };
 };
 
 namespace {
@@ -66,6 +71,58 @@ Result<void> set_up(Plugin const& plugin, App& app)
     if (result.is_error())
         return make_error("failed to set up plugin `" + plugin.name + "`: " + result.error().message);
     return {};
+}
+
+std::vector<std::string> dropped_paths(GtkSelectionData* data)
+{
+    std::vector<std::string> paths;
+    gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
+    for (auto** uri = uris; uri && *uri; ++uri) {
+        if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+            paths.emplace_back(path);
+            g_free(path);
+        }
+    }
+    g_strfreev(uris);
+    return paths;
+}
+
+void drag_data_received(GtkWidget*, GdkDragContext* context, int, int, GtkSelectionData* data, guint, guint, gpointer user_data)
+{
+    auto& window = *static_cast<MainWindow*>(user_data);
+    auto paths = dropped_paths(data);
+    if (paths.empty())
+        return;
+    window.drag = context;
+    window.drag_paths = std::move(paths);
+    if (window.drop_pending) {
+        window.drop_pending = false;
+        window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, window.drag_paths });
+    }
+}
+
+gboolean drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointer user_data)
+{
+    auto& window = *static_cast<MainWindow*>(user_data);
+    if (window.drag == context && !window.drag_paths.empty())
+        window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, window.drag_paths });
+    else
+        window.drop_pending = true;
+    return FALSE; // WebKit goes on with the drop: the page gets its DOM drop events
+}
+
+// A dropped file that the page doesn't take would otherwise replace the page.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && g_str_has_prefix(uri, "file:")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 } // namespace
@@ -292,6 +349,11 @@ Result<void> Application::create_window(WindowConfig const& config)
     if (config.devtools.value_or(false))
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(window->webview), TRUE);
     gtk_container_add(GTK_CONTAINER(window->window), webview_widget);
+    if (config.drag_drop_enabled) {
+        g_signal_connect(webview_widget, "drag-data-received", G_CALLBACK(drag_data_received), window);
+        g_signal_connect(webview_widget, "drag-drop", G_CALLBACK(drag_drop), window);
+    }
+    g_signal_connect(webview_widget, "decide-policy", G_CALLBACK(decide_policy), nullptr);
 
     g_signal_connect(window->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* window = static_cast<MainWindow*>(data);

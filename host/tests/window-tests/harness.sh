@@ -16,7 +16,7 @@ code=0
 [ "$code" -eq 1 ] || fail "a thrown error exited $code"
 grep -q 'thrown on purpose' "$work/err" || fail "the error was not printed: $(cat "$work/err")"
 
-echo 'await new Promise(() => {});' >"$work/forever.js"
+echo 'await new Promise((resolve) => { window.keepPending = resolve; });' >"$work/forever.js"
 code=0
 "$harness" "$work/forever.js" --timeout 3 >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -eq 1 ] || fail "a script that never ends exited $code"
