@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChildHandle } from '$lib/host-bridge';
 import { revealItemInDir } from '$lib/host-bridge';
 import { runCommand, runningCommands, runningProcesses, runShellCommand, stopProcess } from '$lib/process-runner';
+import { busyRepositories } from './git';
 import ProjectPanel from './ProjectPanel.svelte';
 import type { PanelProject } from './project';
 
@@ -217,6 +218,25 @@ describe('while the project runs', () => {
 		await tick();
 		await userEvent.click(button('Open in VS Code'));
 		expect(runCommand).toHaveBeenCalledWith('/work/app', '/work/app', 'code', ['.']);
+	});
+});
+
+describe('between two steps of a Git run', () => {
+	test('the slot is empty, yet Clone and Push stay disabled for that repository only', async () => {
+		const { rerender } = render(ProjectPanel, { project: makeProject(), gitServerUrl: 'https://git.example/org' });
+		busyRepositories.add('/work/app');
+		await tick();
+		expect(button('Clone')).toBeDisabled();
+		expect(button('Push')).toBeDisabled();
+		expect(button('Install')).toBeEnabled();
+
+		await rerender({ project: makeProject({ id: '/work/web', name: 'web', path: '/work/web' }) });
+		expect(button('Clone')).toBeEnabled();
+		expect(button('Push')).toBeEnabled();
+
+		busyRepositories.delete('/work/app');
+		await rerender({ project: makeProject() });
+		expect(button('Push')).toBeEnabled();
 	});
 });
 
