@@ -115,7 +115,7 @@ describe('ConsoleOutput', () => {
 		const partial = rowElements(container).length;
 		expect(partial).toBeGreaterThan(1);
 		expect(partial).toBeLessThan(5000);
-		for (let i = 0; i < 5 && rowElements(container).length < 5000; i++) await nextFrame();
+		for (let i = 0; i < 500 && rowElements(container).length < 5000; i++) await nextFrame();
 		const rows = rowElements(container);
 		expect(rows).toHaveLength(5000);
 		expect(rows[4999].lastElementChild?.textContent).toBe(' line 4998\n');

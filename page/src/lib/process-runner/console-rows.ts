@@ -1,17 +1,26 @@
 import { mergeClasses } from '$lib/page-frame';
 import { LogSnapshot, type LogEntry, type LogList } from './log-list';
 
-// Rows added in one frame at most, so a flood of output or a switch to a very long
-// log never blocks the page for long; the rest follows in the next frames.
-const rowsPerFrame = 2000;
+// New rows drawn in one frame are limited so that drawing them, styling them and laying
+// them out takes about this long; a flood of output or a switch to a very long log then
+// never holds the page up, and the rest follows in the next frames. Most of the cost is
+// the web view's style and layout work, so the limit adapts to what a frame really took.
+const frameBudgetMs = 12;
+const minRowsPerFrame = 50;
+const maxRowsPerFrame = 5000;
 
-const typeClasses: Record<string, string> = {
-	stderr: 'text-rose-400',
-	info: 'text-sky-400 font-bold'
+// Rows are kept in groups of this many: the web view then walks a few groups, not every
+// row of a long log, when it lays out the rows of a new frame.
+const rowsPerGroup = 100;
+
+const textClasses = {
+	stderr: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-rose-400'),
+	info: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-sky-400 font-bold'),
+	other: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-zinc-300')
 };
 
 function textClass(type: string): string {
-	return mergeClasses('whitespace-pre-wrap break-all flex-1', typeClasses[type] ?? 'text-zinc-300');
+	return type === 'stderr' || type === 'info' ? textClasses[type] : textClasses.other;
 }
 
 function hasPromptMark(entry: LogEntry): boolean {
@@ -33,12 +42,17 @@ function fillRow(row: HTMLElement, entry: LogEntry): void {
 	text.append(` ${entry.content ?? ''}`);
 }
 
+let rowTemplate: HTMLElement | undefined;
+
 function createRow(entry: LogEntry): HTMLElement {
-	const row = document.createElement('div');
-	row.className = 'flex gap-3 leading-relaxed console-row-enter';
-	const time = document.createElement('span');
-	time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
-	row.append(time, document.createElement('span'));
+	if (!rowTemplate) {
+		rowTemplate = document.createElement('div');
+		rowTemplate.className = 'flex gap-3 leading-relaxed mt-1 console-row-enter';
+		const time = document.createElement('span');
+		time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
+		rowTemplate.append(time, document.createElement('span'));
+	}
+	const row = rowTemplate.cloneNode(true) as HTMLElement;
 	fillRow(row, entry);
 	return row;
 }
@@ -52,11 +66,13 @@ function createRow(entry: LogEntry): HTMLElement {
 export class ConsoleRows {
 	#container: HTMLElement | null = null;
 	#rows: HTMLElement[] = [];
+	#groups: HTMLElement[] = [];
 	#entries: LogEntry[] = [];
 	#drawn: LogList | null = null;
 	#pending: LogList | null = null;
 	#frame = 0;
 	#afterDraw: () => void;
+	#rowsPerFrame = 200;
 
 	constructor(afterDraw: () => void) {
 		this.#afterDraw = afterDraw;
@@ -105,24 +121,35 @@ export class ConsoleRows {
 				fillRow(row, entry);
 			}
 			for (const row of this.#rows.splice(kept)) row.remove();
+			for (const group of this.#groups.splice(Math.ceil(kept / rowsPerGroup))) group.remove();
 			this.#entries.length = kept;
 		}
 
-		const end = Math.min(list.length, this.#rows.length + rowsPerFrame);
-		if (end > this.#rows.length) {
-			const fragment = document.createDocumentFragment();
-			for (let i = this.#rows.length; i < end; i++) {
-				const entry = list.at(i) as LogEntry;
-				const row = createRow(entry);
-				this.#rows.push(row);
-				this.#entries.push(entry);
-				fragment.append(row);
+		const started = performance.now();
+		let drawn = 0;
+		while (this.#rows.length < list.length && drawn < this.#rowsPerFrame) {
+			const index = this.#rows.length;
+			if (index % rowsPerGroup === 0) {
+				const group = document.createElement('div');
+				this.#groups.push(group);
+				container.append(group);
 			}
-			container.append(fragment);
+			const entry = list.at(index) as LogEntry;
+			const row = createRow(entry);
+			this.#rows.push(row);
+			this.#entries.push(entry);
+			this.#groups[this.#groups.length - 1].append(row);
+			drawn++;
 		}
 		this.#drawn = list;
-		this.#pending = end < list.length ? list : null;
+		this.#pending = this.#rows.length < list.length ? list : null;
+		// Scrolling to the bottom reads the new height, which makes the web view style and lay out the rows.
 		this.#afterDraw();
+		if (drawn === this.#rowsPerFrame) {
+			const spent = Math.max(performance.now() - started, 1);
+			const next = Math.min(this.#rowsPerFrame * 2, Math.round((this.#rowsPerFrame * frameBudgetMs) / spent));
+			this.#rowsPerFrame = Math.min(maxRowsPerFrame, Math.max(minRowsPerFrame, next));
+		}
 		if (this.#pending) this.#schedule();
 	}
 }
