@@ -24,7 +24,7 @@ function entry(type: LogEntry['type'], content: string, timestamp = '3:04:05 PM'
 
 function rowElements(container: HTMLElement): HTMLElement[] {
 	const body = container.querySelector('[data-testid="console-body"]') as HTMLElement;
-	return [...body.querySelectorAll<HTMLElement>('.leading-relaxed')];
+	return [...body.querySelectorAll<HTMLElement>('.console-row')];
 }
 
 describe('ConsoleOutput', () => {

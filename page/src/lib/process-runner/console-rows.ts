@@ -47,7 +47,7 @@ let rowTemplate: HTMLElement | undefined;
 function createRow(entry: LogEntry): HTMLElement {
 	if (!rowTemplate) {
 		rowTemplate = document.createElement('div');
-		rowTemplate.className = 'flex gap-3 leading-relaxed mt-1 console-row-enter';
+		rowTemplate.className = 'console-row flex gap-3 leading-relaxed mt-1 console-row-enter';
 		const time = document.createElement('span');
 		time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
 		rowTemplate.append(time, document.createElement('span'));

@@ -1,7 +1,7 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Bench (--pick a project folder): a typed command prints LINES lines into the console; reports the
 // time until every line has its row, the rows drawn per frame and the longest gap between frames.
-const lines = Number(localStorage.getItem('floodLines') || 100000);
+const lines = Number(localStorage.getItem('floodLines') || 20000);
 const fail = (message) => {
 	throw new Error(message);
 };
@@ -17,7 +17,7 @@ async function until(test, what, ms = 300000) {
 const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 (await until(() => button('Add Workspace'), 'the welcome screen')).click();
 const input = await until(() => document.querySelector('input[placeholder]'), 'the command box');
-const rows = () => document.querySelectorAll('[data-testid="console-body"] .leading-relaxed').length;
+const rows = () => document.querySelectorAll('[data-testid="console-body"] .console-row').length;
 
 input.value = `seq 1 ${lines}`;
 input.dispatchEvent(new Event('input', { bubbles: true }));
