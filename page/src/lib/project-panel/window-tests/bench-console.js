@@ -16,14 +16,14 @@ const watch = (now) => {
 	if (watching) requestAnimationFrame(watch);
 };
 requestAnimationFrame(watch);
-const baseline = rowsBox().classList.contains('hidden') ? 0 : rowsBox().childElementCount;
+const baseline = rowsBox().classList.contains('hidden') ? 0 : rowsBox().querySelectorAll('.console-row').length;
 const started = performance.now();
 findButton('Run').click();
 // The "$ " line, every output line, the exit line.
 const want = baseline + LINES + 2;
-await until(() => rowsBox().childElementCount >= want, 'the last row', 600000);
+await until(() => rowsBox().querySelectorAll('.console-row').length >= want, 'the last row', 600000);
 const elapsed = performance.now() - started;
 watching = false;
-const lastRow = rowsBox().lastElementChild.textContent;
+const lastRow = [...rowsBox().querySelectorAll('.console-row')].at(-1).textContent;
 if (!lastRow.includes('Exited with code 0')) fail(`the last row is ${lastRow}`);
 return { lines: LINES, ms: Math.round(elapsed), lines_per_second: Math.round((LINES * 1000) / elapsed), longest_frame_gap_ms: Math.round(longestGap) };

@@ -1,21 +1,11 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Shared by the panel's window tests: run.sh puts this in front of each test script.
-const fail = (message) => {
+// The harness's fail and until, with the last console lines on every failure and a longer wait.
+helperSettings.wait = 20000;
+helperSettings.detail = () => {
 	const recent = typeof consoleLines === 'function' ? consoleLines().slice(-8).map((l) => `${l.kind}: ${l.text}`) : [];
-	throw new Error(`${message}\nconsole:\n${recent.join('\n')}`);
+	return `console:\n${recent.join('\n')}`;
 };
-
-async function until(test, what, ms = 20000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function buttons(root = document) {
 	return [...root.querySelectorAll('button')];
@@ -52,7 +42,7 @@ function consoleLines() {
 	const container = body.lastElementChild;
 	// An empty log hides the row container.
 	if (container.classList.contains('hidden')) return [];
-	return [...container.children].map((row) => {
+	return [...container.querySelectorAll('.console-row')].map((row) => {
 		const text = row.lastElementChild;
 		const kind = text.className.includes('rose') ? 'stderr' : text.className.includes('sky') ? 'info' : 'stdout';
 		return { kind, text: text.textContent.replace(/^❯?\s/, '') };
@@ -73,7 +63,7 @@ async function selectProject(name) {
 
 // The console view draws its rows once per animation frame.
 async function frames(count = 2) {
-	for (let i = 0; i < count; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+	for (let i = 0; i < count; i++) await frame();
 }
 
 /** Adds every folder the picker hands out: first from the welcome screen, then in the settings. */
