@@ -11,12 +11,14 @@ async function until(test, what, ms = 300000) {
 		const value = test();
 		if (value) return value;
 		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 5));
+		await new Promise((resolve) => setTimeout(resolve, 50));
 	}
 }
 const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 (await until(() => button('Add Workspace'), 'the welcome screen')).click();
 const input = await until(() => document.querySelector('input[placeholder]'), 'the command box');
+// Cheap to ask while the flood runs: the newest row is the last one of the last group.
+const lastRowText = () => document.querySelector('[data-testid="console-body"]').lastElementChild.lastElementChild?.lastElementChild?.textContent ?? '';
 const rows = () => document.querySelectorAll('[data-testid="console-body"] .console-row').length;
 
 input.value = `seq 1 ${lines}`;
@@ -37,9 +39,10 @@ requestAnimationFrame(tick);
 
 const start = performance.now();
 button('Run').click();
-await until(() => rows() >= lines + 2, 'every row');
+await until(() => lastRowText().includes('Exited with code'), 'the exit line');
 const elapsed = performance.now() - start;
 running = false;
+if (rows() !== lines + 2) fail(`${rows()} rows for ${lines} lines`);
 return {
 	lines,
 	ms: Math.round(elapsed),
