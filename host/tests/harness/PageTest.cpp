@@ -4,6 +4,14 @@
 // with a fresh profile or the given one, waits for the page to load, runs SCRIPT.js inside the page
 // as the body of an async function, prints the JSON of its return value and exits 0. A thrown error
 // or a time-out prints the error on standard error and exits 1.
+//
+// Every script sees a few generic helpers, defined in an outer scope so that a script's own
+// declarations of the same names simply shadow them:
+//   fail(message)              throws an Error with the message (and helperSettings.detail(), if set)
+//   until(test, what, ms)      polls test() every 20 ms until it gives a truthy value, which it
+//                              answers; fails with "timed out waiting for WHAT" after ms
+//                              (default helperSettings.wait, 15000)
+//   sleep(ms), frame()         a pause, the next animation frame
 #include "HarnessOptions.h"
 
 #include "shell/Application.h"
@@ -51,6 +59,24 @@ struct Run {
 };
 
 Run run_state;
+
+// Kept on one line so that the script's own line numbers stay as they are in its file.
+constexpr char const* script_prelude = "const helperSettings = { wait: 15000, detail: null };"
+                                       "const fail = (message) => {"
+                                       "  throw new Error(helperSettings.detail ? `${message}\\n${helperSettings.detail()}` : message);"
+                                       "};"
+                                       "const until = async (test, what, ms = helperSettings.wait) => {"
+                                       "  const end = performance.now() + ms;"
+                                       "  for (;;) {"
+                                       "    const value = test();"
+                                       "    if (value) return value;"
+                                       "    if (performance.now() > end) fail(`timed out waiting for ${what}`);"
+                                       "    await new Promise((resolve) => setTimeout(resolve, 20));"
+                                       "  }"
+                                       "};"
+                                       "const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));"
+                                       "const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));"
+                                       "return await (async () => {";
 
 [[noreturn]] void usage(std::string const& message)
 {
@@ -204,7 +230,9 @@ void parse_arguments(int argc, char** argv)
     std::ifstream file(*script_path, std::ios::binary);
     if (!file)
         usage("could not read " + *script_path);
-    run_state.script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    run_state.script.assign(script_prelude);
+    run_state.script.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    run_state.script += "\n})();";
     run_state.script_path = "file://" + std::filesystem::absolute(*script_path).string();
 
     if (run_state.profile.empty()) {

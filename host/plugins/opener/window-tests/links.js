@@ -35,5 +35,5 @@ for (const [href, init, taken] of cases) {
 	if (prevented !== taken) throw new Error(`${href} ${JSON.stringify(init)}: taken ${prevented}, expected ${taken}`);
 }
 // The launches are asynchronous; give them time to reach the handler before the run ends.
-await new Promise((resolve) => setTimeout(resolve, 1500));
+await sleep(1500);
 return { clicked: cases.length };

@@ -8,7 +8,7 @@ for (const script of ['sleep 1000 & echo $!; wait', 'read line', 'sleep 1000']) 
 	const pid = await host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', script], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` });
 	ids.push(pid);
 	if (script.includes('echo $!')) {
-		for (let i = 0; i < 500 && frames.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 10));
+		for (let i = 0; i < 500 && frames.length === 0; i++) await sleep(10);
 		ids.push(Number(frames[0].message.payload));
 	}
 }

@@ -1,6 +1,5 @@
 // Kill stops the child and everything in its process group; "Terminated" still comes, promptly.
 const host = window.__QUILL_HOST__;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function start(program, args) {
 	const frames = [];

@@ -13,7 +13,7 @@ async function refused(program, args, options = { cwd: '/' }) {
 		text = error;
 	}
 	// The end marker's script and the answer travel separately; give the script its turn.
-	for (let i = 0; i < 100 && frames.length === 0; i++) await new Promise((resolve) => setTimeout(resolve, 10));
+	for (let i = 0; i < 100 && frames.length === 0; i++) await sleep(10);
 	host.unregisterCallback(id);
 	if (JSON.stringify(frames) !== JSON.stringify([{ end: true, index: 0 }]))
 		throw new Error(`${program}: frames ${JSON.stringify(frames)}`);

@@ -1,18 +1,6 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Routes and texts in the real window: other paths show the error page; texts follow a stored "ja".
 // routes-check.sh looks for the "Not found: " console errors in the harness's console output.
-const fail = (message) => {
-	throw new Error(message);
-};
-async function until(test, what, ms = 15000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
 
 if (document.documentElement.lang !== 'en') fail(`lang is ${document.documentElement.lang} on an English start`);
 

@@ -1,19 +1,6 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // The kit's select and scroll area in the real window, reached through the settings panel.
 // Run with --pick DIR so that the welcome screen's add button gets a workspace folder.
-const fail = (message) => {
-	throw new Error(message);
-};
-async function until(test, what, ms = 15000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
-const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 const buttonWithText = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 const press = (target, x, y) => {
 	const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1, pointerType: 'mouse', clientX: x, clientY: y, isPrimary: true };
@@ -56,7 +43,7 @@ const thumb = await until(() => area.querySelector('[data-scroll-area-thumb]'), 
 const thumbHeight = thumb.offsetHeight;
 if (thumbHeight < 18 || thumbHeight >= 192) fail(`thumb ${thumbHeight}px`);
 area.dispatchEvent(new PointerEvent('pointerleave', { pointerType: 'mouse' }));
-await new Promise((resolve) => setTimeout(resolve, 300));
+await sleep(300);
 if (!area.querySelector('[data-scroll-area-thumb]')) fail('the bar hid before 600 ms');
 await until(() => !area.querySelector('[data-scroll-area-scrollbar], [data-scroll-area-thumb]'), 'the bar to hide', 2000);
 

@@ -1,19 +1,6 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // Themes in the real window, fresh profile: the default, stored themes, unknown names, borders, animations.
 const root = document.documentElement;
-const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-const fail = (message) => {
-	throw new Error(message);
-};
-async function until(test, what, ms = 15000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
 
 // First start: "night" from the first frame after mount, and on every later frame.
 await until(() => root.getAttribute('data-theme'), 'data-theme');

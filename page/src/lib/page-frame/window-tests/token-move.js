@@ -3,7 +3,7 @@
 const end = performance.now() + 15000;
 while (localStorage.getItem('gitToken') !== null) {
 	if (performance.now() > end) throw new Error('the old "gitToken" key is still in local storage');
-	await new Promise((resolve) => setTimeout(resolve, 50));
+	await sleep(50);
 }
-await new Promise((resolve) => setTimeout(resolve, 500));
+await sleep(500);
 return { stored: await window.__QUILL_HOST__.invoke('plugin:credentials|read_token', {}) };

@@ -3,5 +3,5 @@
 const token = `tok-${crypto.randomUUID()}`;
 localStorage.setItem('gitToken', token);
 // Give the web view a moment to hand the write to its storage process before the run ends.
-await new Promise((resolve) => setTimeout(resolve, 500));
+await sleep(500);
 return { token };
