@@ -1,5 +1,7 @@
 #include "FsScope.h"
 
+#include "plugins/path/PathRules.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,21 +13,6 @@
 namespace quill::plugins {
 
 namespace {
-
-std::vector<std::string> split(std::string_view path)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            parts.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 std::optional<std::string> real_path(std::string const& path)
 {
@@ -43,14 +30,6 @@ std::string append(std::string base, std::string_view component)
     return base;
 }
 
-std::string parent_of(std::string const& resolved)
-{
-    auto slash = resolved.rfind('/');
-    if (slash == std::string::npos || resolved == "/")
-        return "";
-    return slash == 0 ? "/" : resolved.substr(0, slash);
-}
-
 bool is_below(std::string const& path, std::string const& folder)
 {
     if (folder == "/")
@@ -66,7 +45,7 @@ std::string resolve_for_scope(std::string_view sent)
     if (sent.empty() || sent.find('\0') != std::string_view::npos)
         return "";
     std::string absolute(sent);
-    if (absolute.front() != '/') {
+    if (!path::is_absolute(absolute)) {
         std::unique_ptr<char, decltype(&g_free)> here(g_get_current_dir(), g_free);
         absolute = append(here.get(), absolute);
     }
@@ -74,7 +53,7 @@ std::string resolve_for_scope(std::string_view sent)
         return *whole;
 
     // Find the longest leading part that exists; the system resolves that part's links.
-    auto parts = split(absolute);
+    auto parts = path::components(absolute);
     std::size_t existing = parts.size();
     std::optional<std::string> base;
     while (existing > 0) {
@@ -164,7 +143,7 @@ Result<std::string> FsScope::check(std::string const& path) const
     // Resolving touches the disk; do it before taking the lock.
     auto resolved = resolve_for_scope(path);
     if (!resolved.empty()) {
-        auto parent = parent_of(resolved);
+        auto parent = path::dirname(resolved);
         std::lock_guard lock(m_mutex);
         for (auto const& rule : m_rules) {
             if (resolved == rule.resolved)

@@ -2,8 +2,6 @@
 
 namespace quill::plugins::path {
 
-namespace {
-
 std::vector<std::string_view> components(std::string_view path)
 {
     std::vector<std::string_view> result;
@@ -18,6 +16,8 @@ std::vector<std::string_view> components(std::string_view path)
     }
     return result;
 }
+
+namespace {
 
 std::string_view strip_trailing_separators(std::string_view path)
 {

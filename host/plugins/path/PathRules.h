@@ -8,6 +8,9 @@
 // This system's path rules ("/" separates; no drive or verbatim prefixes). Pure functions.
 namespace quill::plugins::path {
 
+// The non-empty parts between separators, as views into path: "/a//b/" gives "a", "b".
+std::vector<std::string_view> components(std::string_view path);
+
 // "." dropped, ".." removes the last kept component, separators collapse, the root stays,
 // an empty result is ".".
 std::string normalize(std::string_view path);

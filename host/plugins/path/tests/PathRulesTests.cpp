@@ -76,3 +76,12 @@ TEST(PathRules, ResolveRestartsAtAbsoluteParts)
     EXPECT_FALSE(is_absolute("x/y"));
     EXPECT_FALSE(is_absolute(""));
 }
+
+TEST(PathRules, ComponentsSkipEmptyParts)
+{
+    using Parts = std::vector<std::string_view>;
+    EXPECT_EQ(components("/work//app/./package.json/"), (Parts { "work", "app", ".", "package.json" }));
+    EXPECT_EQ(components("a/../b"), (Parts { "a", "..", "b" }));
+    EXPECT_EQ(components("/"), Parts {});
+    EXPECT_EQ(components(""), Parts {});
+}
