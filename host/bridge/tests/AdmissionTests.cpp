@@ -1,14 +1,14 @@
-#include "TestSupport.h"
 #include "bridge/Bridge.h"
 #include "bridge/CompiledCapabilities.h"
 #include "bridge/ShellScope.h"
 #include "shell/Invocation.h"
+#include "shell/testing/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
 using namespace quill;
 using namespace quill::bridge;
-using namespace quill::bridge::testing_support;
+using namespace quill::testing;
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Fixture {
     std::shared_ptr<Authority> authority = std::make_shared<Authority>(compiled_capability_set());
     std::shared_ptr<HeldMessages> held = std::make_shared<HeldMessages>();
     std::shared_ptr<Bridge> bridge = std::make_shared<Bridge>(authority, held);
-    TestApp app { key };
+    FakeApp app { key };
     std::vector<Seen> seen;
 
     Fixture()
@@ -103,7 +103,7 @@ shell::InvokeRequest remote(shell::InvokeRequest request)
 
 } // namespace
 
-class Admission : public testing::TestWithParam<AdmissionCase> { };
+class Admission : public ::testing::TestWithParam<AdmissionCase> { };
 
 TEST_P(Admission, AnswersAsTheRulesSay)
 {
@@ -124,7 +124,7 @@ TEST_P(Admission, AnswersAsTheRulesSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Admission,
-    testing::Values(
+    ::testing::Values(
         AdmissionCase { "granted_exists", request("plugin:fs|exists", R"({"path":"/tmp"})"), "ok", "fs|exists" },
         AdmissionCase { "granted_read", request("plugin:fs|read_text_file", R"({"path":"/tmp/a"})"), "ok", "fs|read_text_file" },
         AdmissionCase { "granted_dialog_open", request("plugin:dialog|open", R"({"options":{}})"), "ok", "dialog|open" },
@@ -166,9 +166,9 @@ TEST(AdmissionDrop, WrongInvokeKeyIsDroppedWithOneLineNamingNeitherKey)
     Fixture fixture;
     auto call = request("plugin:fs|exists", R"({"path":"/tmp"})");
     call.invoke_key = "ZZZZZZZZZZZZZZZZZZZZ";
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto responder = fixture.call(call);
-    auto output = testing::internal::GetCapturedStderr();
+    auto output = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(responder->answered());
     EXPECT_TRUE(fixture.seen.empty());
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
@@ -207,7 +207,7 @@ TEST(AdmissionScopes, SpawnCarriesScopeOneAndItsFifteenEntriesInOrder)
         call.responder->resolve(nullptr);
         return shell::CommandOutcome::Handled;
     };
-    TestApp app { key };
+    FakeApp app { key };
     app.add(std::move(shell_plugin));
     fixture.bridge->attach(app);
     auto responder = std::make_shared<RecordingResponder>();

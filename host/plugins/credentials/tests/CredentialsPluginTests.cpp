@@ -1,5 +1,5 @@
 #include "plugins/credentials/CredentialsPlugin.h"
-#include "plugins/fs/tests/RecordingResponder.h"
+#include "shell/testing/TestDoubles.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "plugins/fs/FsPlugin.h"
-#include "plugins/fs/tests/RecordingResponder.h"
+#include "shell/testing/TestDoubles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "plugins/fs/tests/RecordingResponder.h"
+#include "shell/testing/TestDoubles.h"
 #include "plugins/opener/OpenerPlugin.h"
 
 #include <filesystem>

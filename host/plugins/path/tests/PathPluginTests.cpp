@@ -1,4 +1,4 @@
-#include "plugins/fs/tests/RecordingResponder.h"
+#include "shell/testing/TestDoubles.h"
 #include "plugins/path/PathPlugin.h"
 
 #include <glib.h>

@@ -5,6 +5,7 @@
 #include "bridge/CompiledCapabilities.h"
 #include "shell/App.h"
 #include "shell/Invocation.h"
+#include "shell/testing/TestDoubles.h"
 
 #include <csignal>
 #include <cerrno>
@@ -17,51 +18,13 @@
 
 using namespace quill;
 using nlohmann::json;
+using quill::testing::FakeApp;
+using quill::testing::RecordingResponder;
 
 namespace {
 
-// Doubles for what only a running window provides: the application, the answer and the page
-// channel. The scopes come from the real compiled capability set.
-class TestApp final : public shell::App {
-public:
-    shell::Plugin const* find_plugin(std::string_view) const override { return nullptr; }
-    std::string const& invoke_key() const override { return m_text; }
-    GtkWindow* main_window() const override { return nullptr; }
-    WebKitWebView* main_webview() const override { return nullptr; }
-    std::string const& data_dir() const { return m_text; }
-
-protected:
-    void manage_erased(std::type_index type, std::shared_ptr<void> value) override { m_state[type] = std::move(value); }
-    std::shared_ptr<void> state_erased(std::type_index type) const override
-    {
-        auto it = m_state.find(type);
-        return it == m_state.end() ? nullptr : it->second;
-    }
-
-private:
-    std::string m_text;
-    std::map<std::type_index, std::shared_ptr<void>> m_state;
-};
-
-class Answer final : public shell::Responder {
-public:
-    void resolve(json value) override { set("ok", std::move(value)); }
-    void resolve_raw(std::vector<std::uint8_t> bytes) override { set("raw", json(bytes)); }
-    void reject(std::string message) override { set("error", json(std::move(message))); }
-
-    std::string kind;
-    json value;
-
-private:
-    void set(char const* k, json v)
-    {
-        if (kind.empty()) {
-            kind = k;
-            value = std::move(v);
-        }
-    }
-};
-
+// The application and the answer are the shared doubles; the page channel is this file's own.
+// The scopes come from the real compiled capability set.
 class PageChannel final : public shell::Channel {
 public:
     std::uint32_t id() const override { return 7; }
@@ -98,7 +61,7 @@ bool is_running(int pid)
     return state != std::string::npos && content[state + 2] != 'Z';
 }
 
-class ShellPlugin : public testing::Test {
+class ShellPlugin : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -110,13 +73,13 @@ protected:
         ASSERT_TRUE(record);
     }
 
-    std::shared_ptr<Answer> call(std::string command, json args)
+    std::shared_ptr<RecordingResponder> call(std::string command, json args)
     {
         shell::Invocation invocation;
         invocation.plugin = "shell";
         invocation.command = std::move(command);
         invocation.args = std::move(args);
-        auto answer = std::make_shared<Answer>();
+        auto answer = std::make_shared<RecordingResponder>();
         invocation.responder = answer;
         invocation.app = &app;
         invocation.window_label = "main";
@@ -135,7 +98,7 @@ protected:
         ASSERT_TRUE(channel->ended());
     }
 
-    TestApp app;
+    FakeApp app;
     bridge::Authority authority { bridge::compiled_capability_set() };
     shell::Plugin plugin;
     std::shared_ptr<plugins::process::ChildrenRecord> record;
@@ -151,20 +114,20 @@ struct Refusal {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(Refusal const& value, std::ostream* out) { *out << value.name; }
 
-class RefusedSpawn : public ShellPlugin, public testing::WithParamInterface<Refusal> { };
+class RefusedSpawn : public ShellPlugin, public ::testing::WithParamInterface<Refusal> { };
 
 TEST_P(RefusedSpawn, RejectsAndEndsTheChannelAtZero)
 {
     auto answer = call("spawn", GetParam().args);
-    EXPECT_EQ(answer->kind, "error");
-    EXPECT_EQ(answer->value, GetParam().message);
+    EXPECT_EQ(answer->kind(), "error");
+    EXPECT_EQ(answer->value(), GetParam().message);
     EXPECT_TRUE(channel->messages.empty());
     EXPECT_EQ(channel->end_index, 0u);
     EXPECT_EQ(record->size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spawn, RefusedSpawn,
-    testing::Values(
+    ::testing::Values(
         Refusal { "other_case", { { "program", "SH" }, { "args", json::array() }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: SH" },
         Refusal { "full_path", { { "program", "/bin/sh" }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: /bin/sh" },
         Refusal { "unlisted", { { "program", "bash" }, { "onEvent", "__CHANNEL__:7" } }, "program not allowed on the configured shell scope: bash" },
@@ -179,15 +142,15 @@ TEST_F(ShellPlugin, AllowedButMissingProgramIsNotFound)
     ::setenv("PATH", "/nonexistent", 1);
     auto answer = call("spawn", { { "program", "git" }, { "args", { "status" } }, { "onEvent", "__CHANNEL__:7" } });
     ::setenv("PATH", saved.c_str(), 1);
-    EXPECT_EQ(answer->value, "program not found");
+    EXPECT_EQ(answer->value(), "program not found");
     EXPECT_EQ(channel->end_index, 0u);
 }
 
 TEST_F(ShellPlugin, SpawnAnswersThePidAndStreamsToTheChannel)
 {
     auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "echo \"$QUILL_X\"" } }, { "options", { { "cwd", "/tmp" }, { "env", { { "QUILL_X", "given" } } } } }, { "onEvent", "__CHANNEL__:7" } });
-    ASSERT_EQ(answer->kind, "ok");
-    EXPECT_TRUE(answer->value.is_number_unsigned());
+    ASSERT_EQ(answer->kind(), "ok");
+    EXPECT_TRUE(answer->value().is_number_unsigned());
     wait_for_end();
     EXPECT_EQ(channel->messages, (std::vector<json> { { { "event", "Stdout" }, { "payload", "given\n" } }, { { "event", "Terminated" }, { "payload", { { "code", 0 }, { "signal", nullptr } } } } }));
     // "Terminated" took the child out of the record.
@@ -196,22 +159,22 @@ TEST_F(ShellPlugin, SpawnAnswersThePidAndStreamsToTheChannel)
 
 TEST_F(ShellPlugin, KillAnswersNullForUnknownAndRepeatedKills)
 {
-    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", 999999 } })->value, nullptr);
+    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", 999999 } })->value(), nullptr);
     auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 1000" } }, { "onEvent", "__CHANNEL__:7" } });
-    ASSERT_EQ(answer->kind, "ok");
-    json const pid = answer->value;
+    ASSERT_EQ(answer->kind(), "ok");
+    json const pid = answer->value();
     auto first = call("kill", { { "cmd", "killChild" }, { "pid", pid } });
-    EXPECT_EQ(first->kind, "ok");
-    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", pid } })->kind, "ok");
+    EXPECT_EQ(first->kind(), "ok");
+    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", pid } })->kind(), "ok");
     wait_for_end();
     EXPECT_EQ(channel->messages.back()["payload"]["signal"], SIGKILL);
-    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", pid } })->kind, "ok");
+    EXPECT_EQ(call("kill", { { "cmd", "killChild" }, { "pid", pid } })->kind(), "ok");
 }
 
 TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
 {
     auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "echo $!; sleep 1000 & echo $!; wait" } }, { "onEvent", "__CHANNEL__:7" } });
-    ASSERT_EQ(answer->kind, "ok");
+    ASSERT_EQ(answer->kind(), "ok");
     ASSERT_EQ(record->size(), 1u);
     for (int i = 0; i < 500 && channel->messages.size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -221,7 +184,7 @@ TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
     plugin.event_hook(app, { shell::AppEvent::Kind::Exit, 0, {} });
     EXPECT_EQ(record->size(), 0u);
     auto gone = [](int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; };
-    auto const child = answer->value.get<int>();
+    auto const child = answer->value().get<int>();
     for (int i = 0; i < 100 && !(gone(child) && !is_running(grandchild)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(gone(child));
@@ -236,8 +199,8 @@ TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
 TEST_F(ShellPlugin, OpenRefusesWhatIsNotALink)
 {
     auto answer = call("open", { { "path", "file:///etc/passwd" } });
-    EXPECT_EQ(answer->kind, "error");
-    EXPECT_EQ(answer->value, "only http, https, mailto and tel links can be opened: file:///etc/passwd");
+    EXPECT_EQ(answer->kind(), "error");
+    EXPECT_EQ(answer->value(), "only http, https, mailto and tel links can be opened: file:///etc/passwd");
 }
 
 } // namespace

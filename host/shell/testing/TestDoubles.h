@@ -1,7 +1,7 @@
 #pragma once
 
-// Test doubles for the plug-in tests: a responder that records its one answer, and the least
-// of an App. The real ones belong to the window and the bridge, which these tests don't start.
+// Test doubles for what only a running window provides: a responder that records its one answer,
+// and the least of an App. Tests of the bridge and of the plug-ins share them.
 
 #include "shell/App.h"
 #include "shell/Invocation.h"
@@ -9,16 +9,19 @@
 #include "shell/Responder.h"
 
 #include <chrono>
-#include <glib.h>
-#include <thread>
 #include <condition_variable>
+#include <glib.h>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 namespace quill::testing {
 
+// Keeps the first answer and counts them all. Answers may come from any thread.
 class RecordingResponder final : public shell::Responder {
 public:
     struct Rejected {
@@ -54,6 +57,43 @@ public:
         return m_count;
     }
 
+    bool answered() const { return answers() > 0; }
+
+    // The answer so far as "ok", "raw", "error" or "none".
+    std::string kind() const
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_answer)
+            return "none";
+        return std::visit([](auto const& answer) -> std::string {
+            using Type = std::decay_t<decltype(answer)>;
+            if constexpr (std::is_same_v<Type, nlohmann::json>)
+                return "ok";
+            else if constexpr (std::is_same_v<Type, Rejected>)
+                return "error";
+            else
+                return "raw";
+        },
+            *m_answer);
+    }
+
+    // The answer so far as JSON: the value, the bytes as an array of numbers, or the error text;
+    // null before any answer.
+    nlohmann::json value() const
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_answer)
+            return nullptr;
+        return std::visit([](auto const& answer) -> nlohmann::json {
+            using Type = std::decay_t<decltype(answer)>;
+            if constexpr (std::is_same_v<Type, Rejected>)
+                return answer.message;
+            else
+                return answer;
+        },
+            *m_answer);
+    }
+
 private:
     void record(Answer answer)
     {
@@ -69,9 +109,25 @@ private:
     int m_count { 0 };
 };
 
+// An application without a window of its own: the plug-ins that were added, shared state, an
+// invoke key, and whatever window and data folder a test gives it.
 class FakeApp final : public shell::App {
 public:
-    shell::Plugin const* find_plugin(std::string_view) const override { return nullptr; }
+    explicit FakeApp(std::string invoke_key = "key")
+        : m_key(std::move(invoke_key))
+    {
+    }
+
+    void add(shell::Plugin plugin) { m_plugins.push_back(std::move(plugin)); }
+
+    shell::Plugin const* find_plugin(std::string_view name) const override
+    {
+        for (auto const& plugin : m_plugins) {
+            if (plugin.name == name)
+                return &plugin;
+        }
+        return nullptr;
+    }
     std::string const& invoke_key() const override { return m_key; }
     GtkWindow* main_window() const override { return window; }
     WebKitWebView* main_webview() const override { return nullptr; }
@@ -89,7 +145,8 @@ protected:
     }
 
 private:
-    std::string m_key { "key" };
+    std::string m_key;
+    std::vector<shell::Plugin> m_plugins;
     std::map<std::type_index, std::shared_ptr<void>> m_state;
 };
 
