@@ -1,6 +1,7 @@
 #include "plugins/shell/ChildProcess.h"
 #include "plugins/shell/ChildrenRecord.h"
 #include "plugins/shell/Forwarding.h"
+#include "plugins/shell/tests/ShellTestSupport.h"
 
 #include <atomic>
 #include <csignal>
@@ -14,42 +15,10 @@
 #include <unistd.h>
 
 using namespace quill::plugins::process;
+using namespace quill::plugins::process::test_support;
 using nlohmann::json;
 
 namespace {
-
-// Records deliveries instead of running page scripts: the real channel needs a web view, which
-// the window tests drive.
-class RecordingChannel : public quill::shell::Channel {
-public:
-    std::uint32_t id() const override { return 1; }
-    bool deliver(std::uint64_t index, json const& message) override
-    {
-        std::lock_guard lock(mutex);
-        attempts.push_back(index);
-        if (refusals_left > 0) {
-            --refusals_left;
-            return false;
-        }
-        messages.push_back(message);
-        indices.push_back(index);
-        return true;
-    }
-    void end(std::uint64_t count) override
-    {
-        std::lock_guard lock(mutex);
-        end_index = count;
-        ++end_calls;
-    }
-
-    std::mutex mutex;
-    int refusals_left { 0 };
-    std::vector<std::uint64_t> attempts;
-    std::vector<std::uint64_t> indices;
-    std::vector<json> messages;
-    std::optional<std::uint64_t> end_index;
-    int end_calls { 0 };
-};
 
 SpawnSpec sh(std::string script)
 {
@@ -82,17 +51,6 @@ int open_fd_count()
     for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
-}
-
-// Alive and not a zombie.
-bool is_running(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content;
-    if (!std::getline(stat, content))
-        return false;
-    auto state = content.find(") ");
-    return state != std::string::npos && content[state + 2] != 'Z';
 }
 
 TEST(ChildProcess, CutsLinesAndEndsWithTerminated)

@@ -1,5 +1,6 @@
 #include "plugins/shell/ChildrenRecord.h"
 #include "plugins/shell/ShellPlugin.h"
+#include "plugins/shell/tests/ShellTestSupport.h"
 
 #include "bridge/Authority.h"
 #include "bridge/CompiledCapabilities.h"
@@ -20,47 +21,12 @@ using namespace quill;
 using nlohmann::json;
 using quill::testing::FakeApp;
 using quill::testing::RecordingResponder;
+using plugins::process::test_support::is_running;
+using plugins::process::test_support::RecordingChannel;
 
 namespace {
 
-// The application and the answer are the shared doubles; the page channel is this file's own.
 // The scopes come from the real compiled capability set.
-class PageChannel final : public shell::Channel {
-public:
-    std::uint32_t id() const override { return 7; }
-    bool deliver(std::uint64_t, json const& message) override
-    {
-        std::lock_guard lock(mutex);
-        messages.push_back(message);
-        return true;
-    }
-    void end(std::uint64_t count) override
-    {
-        std::lock_guard lock(mutex);
-        end_index = count;
-    }
-    bool ended()
-    {
-        std::lock_guard lock(mutex);
-        return end_index.has_value();
-    }
-
-    std::mutex mutex;
-    std::vector<json> messages;
-    std::optional<std::uint64_t> end_index;
-};
-
-// Alive and not a zombie (a grandchild is reaped by whoever adopts it, maybe never in a container).
-bool is_running(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content;
-    if (!std::getline(stat, content))
-        return false;
-    auto state = content.find(") ");
-    return state != std::string::npos && content[state + 2] != 'Z';
-}
-
 class ShellPlugin : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,7 +68,7 @@ protected:
     bridge::Authority authority { bridge::compiled_capability_set() };
     shell::Plugin plugin;
     std::shared_ptr<plugins::process::ChildrenRecord> record;
-    std::shared_ptr<PageChannel> channel = std::make_shared<PageChannel>();
+    std::shared_ptr<RecordingChannel> channel = std::make_shared<RecordingChannel>();
 };
 
 struct Refusal {
