@@ -5,6 +5,7 @@ import { writable } from 'svelte/store';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { openFolderDialog } from '$lib/host-bridge';
 import { locale, setLanguage } from '$lib/page-frame';
+import { standInForLayout } from '$lib/page-frame/ui/fixtures/layout-stand-ins';
 import SettingsPanel from './SettingsPanel.svelte';
 
 vi.mock('$lib/host-bridge', async (importOriginal) => ({
@@ -33,15 +34,7 @@ vi.mock('$lib/page-frame', async (importOriginal) => {
 	};
 });
 
-// jsdom lacks the pointer-capture and scrolling calls that the select list makes.
-Element.prototype.scrollIntoView ??= function scrollIntoView() {};
-Element.prototype.hasPointerCapture ??= () => false;
-Element.prototype.releasePointerCapture ??= () => {};
-globalThis.ResizeObserver ??= class {
-	observe() {}
-	unobserve() {}
-	disconnect() {}
-};
+standInForLayout();
 
 const currentLocale = locale as unknown as ReturnType<typeof writable<string | null>>;
 

@@ -2,21 +2,12 @@ import { render, screen, waitFor } from '@testing-library/svelte';
 import userEvent from '@testing-library/user-event';
 import { beforeAll, describe, expect, test, vi } from 'vitest';
 import SelectFixture from './fixtures/SelectFixture.svelte';
+import { standInForLayout } from './fixtures/layout-stand-ins';
 
 const names = Array.from({ length: 25 }, (_, i) => `theme${String(i).padStart(2, '0')}`);
 names.splice(3, 0, 'night', 'nord');
 
-beforeAll(() => {
-	// jsdom lays nothing out; the list only needs these to exist.
-	Element.prototype.scrollIntoView ??= () => {};
-	Element.prototype.hasPointerCapture ??= () => false;
-	Element.prototype.releasePointerCapture ??= () => {};
-	globalThis.ResizeObserver ??= class {
-		observe() {}
-		unobserve() {}
-		disconnect() {}
-	};
-});
+beforeAll(standInForLayout);
 
 function setup(value = 'night') {
 	const onValueChange = vi.fn();
