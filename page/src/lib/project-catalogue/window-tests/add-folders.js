@@ -2,19 +2,7 @@
 // Adding folders through the real picker (--pick pnpm-app yarn-app bun-app npm-app lock-only pnpm-app):
 // the scanning dots, the first project selected, each folder's package manager and desktop-shell
 // flag, and a folder already listed not added twice.
-const fail = (message) => {
-	throw new Error(message);
-};
-async function until(test, what, ms = 20000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+helperSettings.wait = 20000;
 const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 const sidebarNames = () => [...document.querySelectorAll('.w-64 button span.truncate')].map((s) => s.textContent);
 const roots = () => JSON.parse(localStorage.getItem('workspaceRoots') ?? 'null');
@@ -61,7 +49,7 @@ if (sidebarNames().join() !== 'pnpm-app,yarn-app,bun-app,npm-app,lock-only') fai
 const scansBefore = scans.length;
 button('Settings').click();
 (await until(() => [...document.querySelectorAll('.fixed button')].find((b) => b.textContent.includes('Add Workspace')), 'the add button')).click();
-await pause(2500);
+await sleep(2500);
 if (roots().length !== 5) fail(`a duplicate was added: ${JSON.stringify(roots())}`);
 if (scans.length !== scansBefore) fail(`a duplicate started a scan: ${scans.slice(scansBefore)}`);
 (await until(() => [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === 'Close'), 'close')).click();

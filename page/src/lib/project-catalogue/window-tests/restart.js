@@ -1,18 +1,7 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // A restart with the profile of add-folders.js: the folders and the selection are kept, and the
 // start-up scan still reads every folder (the host admits the folders of an earlier run).
-const fail = (message) => {
-	throw new Error(message);
-};
-async function until(test, what, ms = 20000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
+helperSettings.wait = 20000;
 const sidebarButtons = () => [...document.querySelectorAll('.w-64 button')].filter((b) => b.querySelector('span.truncate'));
 const panelHeading = () => document.querySelector('.flex-1.overflow-hidden h1')?.textContent.trim();
 const badges = () => [...document.querySelector('.flex-1.overflow-hidden h1').parentElement.children].slice(1).map((c) => c.textContent.trim());

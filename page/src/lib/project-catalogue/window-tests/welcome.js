@@ -1,17 +1,5 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // First start in a fresh profile: the welcome screen; a cancelled picker changes nothing.
-const fail = (message) => {
-	throw new Error(message);
-};
-async function until(test, what, ms = 15000) {
-	const end = performance.now() + ms;
-	for (;;) {
-		const value = test();
-		if (value) return value;
-		if (performance.now() > end) fail(`timed out waiting for ${what}`);
-		await new Promise((resolve) => setTimeout(resolve, 20));
-	}
-}
 const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 
 const add = await until(() => button('Add Workspace'), 'the welcome screen');
