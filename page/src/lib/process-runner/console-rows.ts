@@ -11,7 +11,15 @@ const maxRowsPerFrame = 5000;
 
 // Rows are kept in groups of this many: the web view then walks a few groups, not every
 // row of a long log, when it lays out the rows of a new frame.
-const rowsPerGroup = 100;
+const rowsPerGroup = 25;
+
+// Styling and laying out a row costs far more than making it. A group that is born far above
+// the newest rows is parked: its rows sit in a hidden holder, so the web view neither styles nor
+// lays them out, and the group keeps the height its rows are expected to take. It is drawn once
+// it comes near the visible part of the console; one parked group is drawn per frame.
+const unparksPerFrame = 1;
+// Rows made for parked groups in one frame, on top of the drawn ones.
+const parkedRowsPerFrame = 2000;
 
 const textClasses = {
 	stderr: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-rose-400'),
@@ -73,6 +81,12 @@ export class ConsoleRows {
 	#frame = 0;
 	#afterDraw: () => void;
 	#rowsPerFrame = 200;
+	// The row holder of each group, and the parked groups: group to the number of its rows.
+	#holders: HTMLElement[] = [];
+	#parked = new Map<HTMLElement, number>();
+	#nearView = new Set<HTMLElement>();
+	#observer: IntersectionObserver | null = null;
+	#rowPitch = 0;
 
 	constructor(afterDraw: () => void) {
 		this.#afterDraw = afterDraw;
@@ -80,13 +94,63 @@ export class ConsoleRows {
 
 	attach(container: HTMLElement): void {
 		this.#container = container;
-		if (this.#pending) this.#schedule();
+		const viewport = container.parentElement;
+		if (typeof IntersectionObserver === 'function' && viewport) {
+			this.#observer = new IntersectionObserver((changes) => this.#seen(changes), {
+				root: viewport,
+				rootMargin: '0px'
+			});
+			for (const group of this.#parked.keys()) this.#observer.observe(group);
+		}
+		if (this.#pending || this.#nearView.size) this.#schedule();
 	}
 
 	detach(): void {
 		if (this.#frame) cancelAnimationFrame(this.#frame);
 		this.#frame = 0;
+		this.#observer?.disconnect();
+		this.#observer = null;
 		this.#container = null;
+	}
+
+	#seen(changes: IntersectionObserverEntry[]): void {
+		for (const change of changes) {
+			const group = change.target as HTMLElement;
+			if (!this.#parked.has(group)) continue;
+			if (change.isIntersecting) this.#nearView.add(group);
+			else this.#nearView.delete(group);
+		}
+		if (this.#nearView.size) this.#schedule();
+	}
+
+	#park(group: HTMLElement, holder: HTMLElement): void {
+		const count = holder.childElementCount;
+		holder.style.display = 'none';
+		group.style.height = `${count * this.#rowPitch}px`;
+		this.#parked.set(group, count);
+		this.#observer?.observe(group);
+	}
+
+	#unpark(group: HTMLElement): void {
+		this.#parked.delete(group);
+		this.#nearView.delete(group);
+		this.#observer?.unobserve(group);
+		group.style.height = '';
+		(group.firstElementChild as HTMLElement).style.display = '';
+	}
+
+	/** The height one row takes, read from a drawn row once the web view has laid it out. */
+	#measurePitch(): void {
+		if (this.#rowPitch || !this.#observer) return;
+		for (let g = 0; g < this.#groups.length; g++) {
+			if (this.#parked.has(this.#groups[g])) continue;
+			const holder = this.#holders[g];
+			const count = holder.childElementCount;
+			if (count === 0) continue;
+			const height = holder.getBoundingClientRect().height;
+			if (height > 0) this.#rowPitch = height / count;
+			return;
+		}
 	}
 
 	show(list: LogList): void {
@@ -105,7 +169,18 @@ export class ConsoleRows {
 	#draw(): void {
 		const list = this.#pending;
 		const container = this.#container;
-		if (!list || !container) return;
+		if (!container) return;
+		let unparked = 0;
+		for (const group of this.#nearView) {
+			if (unparked === unparksPerFrame) break;
+			this.#unpark(group);
+			unparked++;
+		}
+		if (!list) {
+			if (this.#nearView.size) this.#schedule();
+			return;
+		}
+		this.#measurePitch();
 		const extendsDrawn =
 			list instanceof LogSnapshot && list.sharesLogWith(this.#drawn) && list.length >= this.#rows.length;
 
@@ -121,35 +196,73 @@ export class ConsoleRows {
 				fillRow(row, entry);
 			}
 			for (const row of this.#rows.splice(kept)) row.remove();
-			for (const group of this.#groups.splice(Math.ceil(kept / rowsPerGroup))) group.remove();
+			const groupsKept = Math.ceil(kept / rowsPerGroup);
+			for (const group of this.#groups.splice(groupsKept)) {
+				if (this.#parked.has(group)) this.#unpark(group);
+				group.remove();
+			}
+			this.#holders.length = groupsKept;
+			// The last kept group may have lost rows; its parked height would be wrong.
+			const lastKept = this.#groups[groupsKept - 1];
+			if (lastKept && this.#parked.has(lastKept)) this.#unpark(lastKept);
 			this.#entries.length = kept;
 		}
 
 		const started = performance.now();
+		const firstNewGroup = this.#groups.length;
+		const tail = this.#tailRows();
+		const limit = list.length - this.#rows.length > tail ? this.#rowsPerFrame + parkedRowsPerFrame : this.#rowsPerFrame;
 		let drawn = 0;
-		while (this.#rows.length < list.length && drawn < this.#rowsPerFrame) {
+		while (this.#rows.length < list.length && drawn < limit) {
 			const index = this.#rows.length;
 			if (index % rowsPerGroup === 0) {
 				const group = document.createElement('div');
+				const holder = document.createElement('div');
+				group.append(holder);
 				this.#groups.push(group);
+				this.#holders.push(holder);
 				container.append(group);
 			}
 			const entry = list.at(index) as LogEntry;
 			const row = createRow(entry);
 			this.#rows.push(row);
 			this.#entries.push(entry);
-			this.#groups[this.#groups.length - 1].append(row);
+			this.#holders[this.#holders.length - 1].append(row);
 			drawn++;
 		}
+		const parked = this.#parkUnseen(firstNewGroup, tail);
 		this.#drawn = list;
 		this.#pending = this.#rows.length < list.length ? list : null;
 		// Scrolling to the bottom reads the new height, which makes the web view style and lay out the rows.
 		this.#afterDraw();
-		if (drawn === this.#rowsPerFrame) {
+		// Parked rows cost next to nothing; the budget is for the rows the web view has to draw.
+		const styled = drawn - parked;
+		if (styled >= this.#rowsPerFrame) {
 			const spent = Math.max(performance.now() - started, 1);
-			const next = Math.min(this.#rowsPerFrame * 2, Math.round((this.#rowsPerFrame * frameBudgetMs) / spent));
+			const next = Math.min(this.#rowsPerFrame * 2, Math.round((styled * frameBudgetMs) / spent));
 			this.#rowsPerFrame = Math.min(maxRowsPerFrame, Math.max(minRowsPerFrame, next));
 		}
-		if (this.#pending) this.#schedule();
+		if (this.#pending || this.#nearView.size) this.#schedule();
+	}
+
+	/** How many of the newest rows fill the console's height; Infinity while rows cannot be parked. */
+	#tailRows(): number {
+		const viewport = this.#container?.parentElement;
+		if (!this.#observer || !this.#rowPitch || !viewport) return Infinity;
+		return Math.ceil(viewport.clientHeight / this.#rowPitch);
+	}
+
+	/**
+	 * Parks the groups made in this frame that lie wholly above the newest rows that fill the
+	 * console's height, before the web view has styled any of their rows. Returns their rows.
+	 */
+	#parkUnseen(firstNewGroup: number, tail: number): number {
+		const firstTailRow = this.#rows.length - tail;
+		let parked = 0;
+		for (let g = firstNewGroup; g < this.#groups.length && (g + 1) * rowsPerGroup <= firstTailRow; g++) {
+			this.#park(this.#groups[g], this.#holders[g]);
+			parked += this.#holders[g].childElementCount;
+		}
+		return parked;
 	}
 }
