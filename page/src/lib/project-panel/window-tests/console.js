@@ -37,12 +37,13 @@ await until(() => !overlay(), 'the end after Stop', 10000);
 const stopped = await until(() => (linesAfter(before).at(-1)?.startsWith('Exited') ? linesAfter(before) : null), 'the exit line');
 if (!/^Exited with code 137$/.test(stopped.at(-1))) fail(`exit line ${stopped.at(-1)}`);
 
-// Two projects at once, each in its own console.
-const npmBefore = await runTyped('sleep 2; echo npm-done');
+// Two projects at once, each in its own console. The pauses leave room for a loaded machine to
+// show each running state before its program ends.
+const npmBefore = await runTyped('sleep 8; echo npm-done');
 await until(() => overlay(), 'npm-app running');
 await selectProject('pnpm-app');
 if (overlay()) fail("pnpm-app shows npm-app's overlay");
-const pnpmBefore = await runTyped('sleep 1; echo pnpm-done');
+const pnpmBefore = await runTyped('sleep 4; echo pnpm-done');
 await until(() => overlay(), 'pnpm-app running');
 await until(() => linesAfter(pnpmBefore).includes('pnpm-done'), 'pnpm-done');
 if (linesAfter(0).includes('npm-done')) fail('npm-app output in the pnpm-app console');

@@ -10,7 +10,7 @@ projects=$dir/fixtures/projects
 first=$(bash "$dir/run.sh" "$harness" "$dir/console.js" --timeout 120 --profile "$profile" \
     --pick "$projects/npm-app" --pick "$projects/pnpm-app" | tail -n 1)
 second=$(bash "$dir/run.sh" "$harness" "$dir/restart.js" --timeout 60 --profile "$profile" | tail -n 1)
-expected='["read forever","sleep 2; echo npm-done","(sleep 1; echo grandchild-done) & read nothing","printf '"'"'two\\n'"'"'","echo custom-one"]'
+expected='["read forever","sleep 8; echo npm-done","(sleep 1; echo grandchild-done) & read nothing","printf '"'"'two\\n'"'"'","echo custom-one"]'
 python3 - "$first" "$second" "$expected" <<'PY'
 import json, sys
 first, second, expected = (json.loads(a) for a in sys.argv[1:])
