@@ -4,6 +4,10 @@
 #include "shell/MainThread.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <webkit2/webkit2.h>
 
 namespace quill::bridge {
@@ -18,7 +22,96 @@ struct WebViewChannel::View {
     std::atomic<bool> alive { true };
 };
 
+// One channel's scripts that wait for the page, and whether a batch is on its way.
+struct WebViewChannel::Outbox {
+    struct Script {
+        std::string text;
+        std::optional<std::uint32_t> held_number;
+    };
+
+    Outbox(std::shared_ptr<View> view, std::shared_ptr<HeldMessages> held)
+        : view(std::move(view))
+        , held(std::move(held))
+    {
+    }
+
+    std::shared_ptr<View> const view;
+    std::shared_ptr<HeldMessages> const held;
+    std::mutex mutex;
+    std::condition_variable room;
+    std::deque<Script> waiting;
+    bool sending { false };
+};
+
 namespace {
+
+using Outbox = WebViewChannel::Outbox;
+
+// A page that never finishes a script only slows deliveries down; it never blocks them for good.
+constexpr auto longest_wait_for_room = std::chrono::seconds(1);
+
+void release_held(Outbox& outbox, std::deque<Outbox::Script>& scripts)
+{
+    for (auto& script : scripts) {
+        if (script.held_number)
+            outbox.held->take(*script.held_number);
+    }
+    scripts.clear();
+}
+
+std::string batch_script(std::deque<Outbox::Script> const& batch)
+{
+    if (batch.size() == 1)
+        return batch.front().text;
+    // Each delivery keeps its own try, so one that throws does not cost the rest of the batch.
+    std::string script;
+    for (auto const& item : batch)
+        script += "try{" + item.text + "}catch(error){console.error(error)}\n";
+    return script;
+}
+
+// Event loop: sends what waits as one script; its completion sends the next batch.
+void send_next(std::shared_ptr<Outbox> const& outbox)
+{
+    std::deque<Outbox::Script> batch;
+    {
+        std::lock_guard lock(outbox->mutex);
+        auto count = std::ptrdiff_t(std::min(outbox->waiting.size(), WebViewChannel::batch_limit));
+        batch.assign(std::make_move_iterator(outbox->waiting.begin()), std::make_move_iterator(outbox->waiting.begin() + count));
+        outbox->waiting.erase(outbox->waiting.begin(), outbox->waiting.begin() + count);
+        if (batch.empty())
+            outbox->sending = false;
+    }
+    outbox->room.notify_all();
+    if (batch.empty())
+        return;
+
+    auto& view = *outbox->view;
+    auto webview = shell::adopt_gref(static_cast<WebKitWebView*>(g_weak_ref_get(&view.ref)));
+    if (!webview || !view.alive) {
+        view.alive = false;
+        release_held(*outbox, batch);
+        {
+            std::lock_guard lock(outbox->mutex);
+            release_held(*outbox, outbox->waiting);
+            outbox->sending = false;
+        }
+        outbox->room.notify_all();
+        return;
+    }
+
+    auto script = batch_script(batch);
+    webkit_web_view_evaluate_javascript(webview.get(), script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Outbox>> outbox(static_cast<std::shared_ptr<Outbox>*>(data));
+            GError* error = nullptr;
+            if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+                g_object_unref(value);
+            g_clear_error(&error);
+            send_next(*outbox);
+        },
+        new std::shared_ptr<Outbox>(outbox));
+}
 
 constexpr char const* view_data_key = "quill-bridge-channel-view";
 
@@ -54,7 +147,8 @@ Result<std::shared_ptr<WebViewChannel>> WebViewChannel::create(WebKitWebView* we
 }
 
 WebViewChannel::WebViewChannel(std::shared_ptr<View> view, std::uint32_t id, std::shared_ptr<HeldMessages> held)
-    : m_view(std::move(view))
+    : m_view(view)
+    , m_outbox(std::make_shared<Outbox>(std::move(view), held))
     , m_id(id)
     , m_held(std::move(held))
 {
@@ -95,25 +189,24 @@ void WebViewChannel::end(std::uint64_t message_count)
 
 bool WebViewChannel::run(std::string script, std::optional<std::uint32_t> held_number)
 {
-    if (!m_view->alive) {
-        if (held_number)
-            m_held->take(*held_number);
-        return false;
-    }
-    auto task = [view = m_view, held = m_held, held_number, script = std::move(script)] {
-        auto webview = shell::adopt_gref(static_cast<WebKitWebView*>(g_weak_ref_get(&view->ref)));
-        if (!webview || !view->alive) {
-            view->alive = false;
-            if (held_number)
-                held->take(*held_number);
-            return;
+    auto const on_loop = shell::is_main_thread();
+    bool start = false;
+    {
+        std::unique_lock lock(m_outbox->mutex);
+        if (!on_loop) {
+            m_outbox->room.wait_for(lock, longest_wait_for_room,
+                [&] { return !m_view->alive || m_outbox->waiting.size() < waiting_limit; });
         }
-        webkit_web_view_evaluate_javascript(webview.get(), script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
-    };
-    if (shell::is_main_thread())
-        task();
-    else
-        shell::post_to_main(std::move(task));
+        if (!m_view->alive) {
+            if (held_number)
+                m_held->take(*held_number);
+            return false;
+        }
+        m_outbox->waiting.push_back({ std::move(script), held_number });
+        start = !std::exchange(m_outbox->sending, true);
+    }
+    if (start)
+        shell::post_to_main([outbox = m_outbox] { send_next(outbox); });
     return true;
 }
 

@@ -16,6 +16,12 @@ inline constexpr std::size_t held_message_threshold = 8192;
 
 // A host channel bound to one web view and one page callback id. Thread-safe: deliver() and end()
 // may be called from any thread; the scripts run on the event loop.
+//
+// Deliveries that pile up while the page is busy go out together, as one script that runs the
+// callback once per message, and the next such script only after the page has run the last one.
+// One script per message would keep the web process so busy that it stops drawing while a child
+// floods its console. A delivery from another thread waits while the channel already has
+// `waiting_limit` messages queued, so a child faster than the page can't fill host memory.
 class WebViewChannel final : public shell::Channel {
 public:
     // Event-loop thread only.
@@ -30,13 +36,19 @@ public:
     static std::string held_script(std::uint32_t id, std::uint64_t index, std::uint32_t held_number);
     static std::string end_script(std::uint32_t id, std::uint64_t message_count);
 
+    // At most this many messages go into one script, which bounds the page's time per script.
+    static constexpr std::size_t batch_limit = 2048;
+    static constexpr std::size_t waiting_limit = 2 * batch_limit;
+
     struct View;
+    struct Outbox;
 
 private:
     WebViewChannel(std::shared_ptr<View>, std::uint32_t id, std::shared_ptr<HeldMessages>);
     bool run(std::string script, std::optional<std::uint32_t> held_number);
 
     std::shared_ptr<View> m_view;
+    std::shared_ptr<Outbox> m_outbox;
     std::uint32_t m_id;
     std::shared_ptr<HeldMessages> m_held;
 };

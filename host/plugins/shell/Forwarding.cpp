@@ -1,7 +1,6 @@
 #include "Forwarding.h"
 
 #include "Utf8.h"
-#include "shell/MainThread.h"
 
 #include <string>
 #include <thread>
@@ -61,30 +60,8 @@ void forward_events(EventQueue& events, shell::Channel& channel, std::function<v
         while (!channel.deliver(index, message))
             std::this_thread::sleep_for(options.retry_interval);
         ++index;
-        if (options.after_delivery)
-            options.after_delivery();
     }
     channel.end(index);
-}
-
-DeliveryPacer::DeliveryPacer(int window)
-    : m_window(window)
-{
-}
-
-void DeliveryPacer::wait_for_room()
-{
-    std::unique_lock lock(m_mutex);
-    ++m_in_flight;
-    // Tasks posted to the loop run in order: when this one runs, the delivery's script has been handed on.
-    shell::post_to_main([self = shared_from_this()] {
-        {
-            std::lock_guard lock(self->m_mutex);
-            --self->m_in_flight;
-        }
-        self->m_room.notify_one();
-    });
-    m_room.wait(lock, [this] { return m_in_flight < m_window; });
 }
 
 } // namespace quill::plugins::process

@@ -16,9 +16,6 @@ namespace {
 
 using process::ChildrenRecord;
 
-// Deliveries of one channel that may wait for the event loop at a time.
-constexpr int delivery_window = 64;
-
 // Sends "_blank" web, mail and telephone links to "plugin:shell|open" instead of navigating.
 char const init_script[] = R"js((function () {
   function listen() {
@@ -163,13 +160,8 @@ void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
     record->insert(pid, { child, std::move(started.value().stdin_writer) });
 
     shell::Executor::shared().spawn([record, child, pid, channel = channel.release_value(), encoding = request.value().encoding] {
-        auto pacer = std::make_shared<process::DeliveryPacer>(delivery_window);
         ChannelUntilExit until_exit(channel, record);
-        process::forward_events(child->events(), until_exit, [&] { record->remove(pid, *child); },
-            { encoding, std::chrono::milliseconds(15), [&] {
-                 if (!record->closed())
-                     pacer->wait_for_room();
-             } });
+        process::forward_events(child->events(), until_exit, [&] { record->remove(pid, *child); }, { encoding });
     });
     call.responder->resolve(pid);
 }

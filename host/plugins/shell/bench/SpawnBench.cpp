@@ -1,23 +1,24 @@
 // quill-bench-spawn [LINES]
 //
 // Lines per second from a child writing LINES lines of 80 bytes until the page's listener has
-// seen the last one, beside the ceiling of the same web view: as many delivery scripts, paced the
-// same way, with no child and no pipes. Samples the host's resident memory while each runs and
+// seen the last one, beside the ceiling of the same web view: as many delivery scripts, one per
+// message, at most 64 waiting for the event loop, with no child and no pipes. Samples the host's resident memory while each runs and
 // prints one JSON object. Run it under a display (scripts/test-session).
 #include "bridge/HeldMessages.h"
 #include "bridge/WebViewChannel.h"
 #include "plugins/shell/ChildProcess.h"
 #include "plugins/shell/Forwarding.h"
 #include "shell/Executor.h"
+#include "shell/MainThread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtk/gtk.h>
 #include <string>
-#include <thread>
 #include <webkit2/webkit2.h>
 
 using namespace quill;
@@ -46,6 +47,43 @@ struct Bench {
 };
 
 Bench bench;
+
+// Keeps at most `window` scripts posted to the event loop and not yet handed to the web view.
+class ScriptPacer {
+public:
+    explicit ScriptPacer(int window)
+        : m_window(window)
+    {
+    }
+
+    // The posted tasks refer to this pacer; wait until the loop has run them all.
+    ~ScriptPacer()
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_in_flight == 0; });
+    }
+
+    void post(std::string script)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_in_flight;
+        shell::post_to_main([this, script = std::move(script)] {
+            webkit_web_view_evaluate_javascript(bench.webview, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_in_flight;
+            }
+            m_room.notify_all();
+        });
+        m_room.wait(lock, [this] { return m_in_flight < m_window; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_room;
+    int m_in_flight { 0 };
+    int const m_window;
+};
 
 long resident_kib()
 {
@@ -133,13 +171,11 @@ int main(int argc, char** argv)
     });
 
     auto const ceiling_seconds = timed(lines, [&] {
-        shell::Executor::shared().spawn([channel, message, lines] {
-            auto pacer = std::make_shared<plugins::process::DeliveryPacer>(64);
-            for (std::uint64_t index = 0; index < std::uint64_t(lines); ++index) {
-                while (!channel->deliver(index, message))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-                pacer->wait_for_room();
-            }
+        shell::Executor::shared().spawn([message, lines] {
+            ScriptPacer pacer(64);
+            auto const text = message.dump();
+            for (std::uint64_t index = 0; index < std::uint64_t(lines); ++index)
+                pacer.post(bridge::WebViewChannel::inline_script(1, index, text));
         });
     });
     auto const ceiling_memory = memory_figures();
@@ -151,11 +187,7 @@ int main(int argc, char** argv)
             std::exit(1);
         }
         auto child = started.value().child;
-        shell::Executor::shared().spawn([child, channel] {
-            auto pacer = std::make_shared<plugins::process::DeliveryPacer>(64);
-            plugins::process::forward_events(child->events(), *channel, nullptr,
-                { plugins::process::OutputEncoding::Utf8, std::chrono::milliseconds(15), [&] { pacer->wait_for_room(); } });
-        });
+        shell::Executor::shared().spawn([child, channel] { plugins::process::forward_events(child->events(), *channel, nullptr); });
     });
 
     double const ceiling_rate = lines / ceiling_seconds;
