@@ -22,24 +22,29 @@ struct WebViewChannel::View {
     std::atomic<bool> alive { true };
 };
 
-// One channel's scripts that wait for the page, and whether a batch is on its way.
+// One channel's deliveries that wait for the page, and whether a batch is on its way.
 struct WebViewChannel::Outbox {
-    struct Script {
+    struct Delivery {
+        // A frame for the page's callback ({message, index} or the end marker), or a whole script.
         std::string text;
+        bool is_frame;
         std::optional<std::uint32_t> held_number;
     };
 
-    Outbox(std::shared_ptr<View> view, std::shared_ptr<HeldMessages> held)
+    Outbox(std::shared_ptr<View> view, std::uint32_t id, std::shared_ptr<HeldMessages> held)
         : view(std::move(view))
+        , id(id)
         , held(std::move(held))
     {
     }
 
     std::shared_ptr<View> const view;
+    std::uint32_t const id;
     std::shared_ptr<HeldMessages> const held;
     std::mutex mutex;
     std::condition_variable room;
-    std::deque<Script> waiting;
+    std::deque<Delivery> waiting;
+    std::size_t next_batch_limit { WebViewChannel::first_batch_limit };
     bool sending { false };
 };
 
@@ -49,34 +54,90 @@ using Outbox = WebViewChannel::Outbox;
 
 // A page that never finishes a script only slows deliveries down; it never blocks them for good.
 constexpr auto longest_wait_for_room = std::chrono::seconds(1);
+// A page that never answers a batch (it is stuck, or gone without saying so) gets the next one
+// after this long.
+constexpr guint longest_wait_for_batch_ms = 2000;
 
-void release_held(Outbox& outbox, std::deque<Outbox::Script>& scripts)
+std::string dump(nlohmann::json const& value)
 {
-    for (auto& script : scripts) {
-        if (script.held_number)
-            outbox.held->take(*script.held_number);
+    // Output lines may hold invalid UTF-8 text; the page gets U+FFFD rather than no message.
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void release_held(Outbox& outbox, std::deque<Outbox::Delivery>& deliveries)
+{
+    for (auto& delivery : deliveries) {
+        if (delivery.held_number)
+            outbox.held->take(*delivery.held_number);
     }
-    scripts.clear();
+    deliveries.clear();
 }
 
-std::string batch_script(std::deque<Outbox::Script> const& batch)
+// The body of an async function that runs the batch's deliveries in order and then waits for the
+// next frame. Frames go in as one JSON text, which the page parses far faster than as many
+// script statements. Each delivery keeps its own try, so one that throws costs no other. Once a
+// stretch of deliveries has taken `slice_ms`, the rest wait for the next frame, so the page draws
+// in between however long the batch is. A hidden page draws no frames; its timers still run, if
+// slowly, so no wait is longer than `page_frame_wait_ms`.
+constexpr int slice_ms = 8;
+constexpr int page_frame_wait_ms = 100;
+
+std::string batch_body(std::uint32_t id, std::deque<Outbox::Delivery> const& batch)
 {
-    if (batch.size() == 1)
-        return batch.front().text;
-    // Each delivery keeps its own try, so one that throws does not cost the rest of the batch.
-    std::string script;
-    for (auto const& item : batch)
-        script += "try{" + item.text + "}catch(error){console.error(error)}\n";
-    return script;
+    std::string body = "const host=window.__QUILL_HOST__;let slice=performance.now();"
+                       "const drawn=()=>new Promise((go)=>{requestAnimationFrame(()=>go());setTimeout(go,"
+        + std::to_string(page_frame_wait_ms) + ");});\n";
+    std::string frames;
+    auto add_frames = [&] {
+        if (frames.empty())
+            return;
+        body += "for(const frame of JSON.parse(" + dump("[" + frames + "]") + ")){try{host.runCallback(" + std::to_string(id)
+            + ",frame)}catch(error){console.error(error)}if(performance.now()-slice>" + std::to_string(slice_ms)
+            + "){await drawn();slice=performance.now();}}\n";
+        frames.clear();
+    };
+    for (auto const& delivery : batch) {
+        if (delivery.is_frame) {
+            if (!frames.empty())
+                frames += ',';
+            frames += delivery.text;
+            continue;
+        }
+        add_frames();
+        body += "try{" + delivery.text + "}catch(error){console.error(error)}\n";
+    }
+    add_frames();
+    body += "await drawn();";
+    return body;
 }
 
-// Event loop: sends what waits as one script; its completion sends the next batch.
+void send_next(std::shared_ptr<Outbox> const& outbox);
+
+// A batch on its way: whichever comes first, the page's answer or the timeout, sends the next.
+struct SentBatch {
+    std::shared_ptr<Outbox> outbox;
+    guint timeout { 0 };
+    bool done { false };
+};
+
+void batch_done(std::shared_ptr<SentBatch> const& sent)
+{
+    if (std::exchange(sent->done, true))
+        return;
+    if (auto timeout = std::exchange(sent->timeout, 0))
+        g_source_remove(timeout);
+    send_next(sent->outbox);
+}
+
+// Event loop: sends what waits as one script.
 void send_next(std::shared_ptr<Outbox> const& outbox)
 {
-    std::deque<Outbox::Script> batch;
+    std::deque<Outbox::Delivery> batch;
     {
         std::lock_guard lock(outbox->mutex);
-        auto count = std::ptrdiff_t(std::min(outbox->waiting.size(), WebViewChannel::batch_limit));
+        auto count = std::ptrdiff_t(std::min(outbox->waiting.size(), outbox->next_batch_limit));
+        if (std::size_t(count) == outbox->next_batch_limit)
+            outbox->next_batch_limit = std::min(2 * outbox->next_batch_limit, WebViewChannel::batch_limit);
         batch.assign(std::make_move_iterator(outbox->waiting.begin()), std::make_move_iterator(outbox->waiting.begin() + count));
         outbox->waiting.erase(outbox->waiting.begin(), outbox->waiting.begin() + count);
         if (batch.empty())
@@ -100,17 +161,27 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
         return;
     }
 
-    auto script = batch_script(batch);
-    webkit_web_view_evaluate_javascript(webview.get(), script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+    auto sent = std::make_shared<SentBatch>(SentBatch { outbox });
+    sent->timeout = g_timeout_add_full(G_PRIORITY_DEFAULT, longest_wait_for_batch_ms,
+        [](gpointer data) -> gboolean {
+            auto& sent = *static_cast<std::shared_ptr<SentBatch>*>(data);
+            sent->timeout = 0;
+            batch_done(sent);
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<SentBatch>(sent), [](gpointer data) { delete static_cast<std::shared_ptr<SentBatch>*>(data); });
+
+    auto body = batch_body(outbox->id, batch);
+    webkit_web_view_call_async_javascript_function(webview.get(), body.c_str(), gssize(body.size()), nullptr, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::shared_ptr<Outbox>> outbox(static_cast<std::shared_ptr<Outbox>*>(data));
+            std::unique_ptr<std::shared_ptr<SentBatch>> sent(static_cast<std::shared_ptr<SentBatch>*>(data));
             GError* error = nullptr;
-            if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+            if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
                 g_object_unref(value);
             g_clear_error(&error);
-            send_next(*outbox);
+            batch_done(*sent);
         },
-        new std::shared_ptr<Outbox>(outbox));
+        new std::shared_ptr<SentBatch>(sent));
 }
 
 constexpr char const* view_data_key = "quill-bridge-channel-view";
@@ -131,12 +202,6 @@ std::shared_ptr<WebViewChannel::View> view_of(WebKitWebView* webview)
     return view;
 }
 
-std::string dump(nlohmann::json const& value)
-{
-    // Output lines may hold invalid UTF-8 text; the page gets U+FFFD rather than no message.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 } // namespace
 
 Result<std::shared_ptr<WebViewChannel>> WebViewChannel::create(WebKitWebView* webview, std::uint32_t id, std::shared_ptr<HeldMessages> held)
@@ -148,15 +213,20 @@ Result<std::shared_ptr<WebViewChannel>> WebViewChannel::create(WebKitWebView* we
 
 WebViewChannel::WebViewChannel(std::shared_ptr<View> view, std::uint32_t id, std::shared_ptr<HeldMessages> held)
     : m_view(view)
-    , m_outbox(std::make_shared<Outbox>(std::move(view), held))
+    , m_outbox(std::make_shared<Outbox>(std::move(view), id, held))
     , m_id(id)
     , m_held(std::move(held))
 {
 }
 
+std::string WebViewChannel::frame(std::uint64_t index, std::string const& message_json)
+{
+    return "{\"message\":" + message_json + ",\"index\":" + std::to_string(index) + "}";
+}
+
 std::string WebViewChannel::inline_script(std::uint32_t id, std::uint64_t index, std::string const& message_json)
 {
-    return "window.__QUILL_HOST__.runCallback(" + std::to_string(id) + ",{\"message\":" + message_json + ",\"index\":" + std::to_string(index) + "})";
+    return "window.__QUILL_HOST__.runCallback(" + std::to_string(id) + "," + frame(index, message_json) + ")";
 }
 
 std::string WebViewChannel::held_script(std::uint32_t id, std::uint64_t index, std::uint32_t held_number)
@@ -166,9 +236,9 @@ std::string WebViewChannel::held_script(std::uint32_t id, std::uint64_t index, s
         + "}),(error)=>console.error(\"a held channel message could not be fetched: \"+error))";
 }
 
-std::string WebViewChannel::end_script(std::uint32_t id, std::uint64_t message_count)
+std::string WebViewChannel::end_frame(std::uint64_t message_count)
 {
-    return "window.__QUILL_HOST__.runCallback(" + std::to_string(id) + ",{\"end\":true,\"index\":" + std::to_string(message_count) + "})";
+    return "{\"end\":true,\"index\":" + std::to_string(message_count) + "}";
 }
 
 bool WebViewChannel::deliver(std::uint64_t index, nlohmann::json const& message)
@@ -177,17 +247,17 @@ bool WebViewChannel::deliver(std::uint64_t index, nlohmann::json const& message)
         return false;
     auto text = dump(message);
     if (text.size() < held_message_threshold)
-        return run(inline_script(m_id, index, text), std::nullopt);
+        return run(frame(index, text), true, std::nullopt);
     auto number = m_held->hold(message);
-    return run(held_script(m_id, index, number), number);
+    return run(held_script(m_id, index, number), false, number);
 }
 
 void WebViewChannel::end(std::uint64_t message_count)
 {
-    run(end_script(m_id, message_count), std::nullopt);
+    run(end_frame(message_count), true, std::nullopt);
 }
 
-bool WebViewChannel::run(std::string script, std::optional<std::uint32_t> held_number)
+bool WebViewChannel::run(std::string text, bool is_frame, std::optional<std::uint32_t> held_number)
 {
     auto const on_loop = shell::is_main_thread();
     bool start = false;
@@ -202,7 +272,7 @@ bool WebViewChannel::run(std::string script, std::optional<std::uint32_t> held_n
                 m_held->take(*held_number);
             return false;
         }
-        m_outbox->waiting.push_back({ std::move(script), held_number });
+        m_outbox->waiting.push_back({ std::move(text), is_frame, held_number });
         start = !std::exchange(m_outbox->sending, true);
     }
     if (start)

@@ -18,7 +18,8 @@ inline constexpr std::size_t held_message_threshold = 8192;
 // may be called from any thread; the scripts run on the event loop.
 //
 // Deliveries that pile up while the page is busy go out together, as one script that runs the
-// callback once per message, and the next such script only after the page has run the last one.
+// callback once per message, and the next such script only once the page has run the last one
+// and drawn a frame (or after a short timeout, for a page that draws none).
 // One script per message would keep the web process so busy that it stops drawing while a child
 // floods its console. A delivery from another thread waits while the channel already has
 // `waiting_limit` messages queued, so a child faster than the page can't fill host memory.
@@ -31,12 +32,16 @@ public:
     bool deliver(std::uint64_t index, nlohmann::json const& message) override;
     void end(std::uint64_t message_count) override;
 
-    // The delivery scripts, exposed for tests. The held variant fetches `held_number` first.
+    // What the page's callback gets, and the scripts that hand it over, exposed for tests and the
+    // benchmark. The held variant fetches `held_number` first.
+    static std::string frame(std::uint64_t index, std::string const& message_json);
+    static std::string end_frame(std::uint64_t message_count);
     static std::string inline_script(std::uint32_t id, std::uint64_t index, std::string const& message_json);
     static std::string held_script(std::uint32_t id, std::uint64_t index, std::uint32_t held_number);
-    static std::string end_script(std::uint32_t id, std::uint64_t message_count);
 
-    // At most this many messages go into one script, which bounds the page's time per script.
+    // At most this many messages go into one script. A channel's first batches are smaller and
+    // the limit doubles with each batch, as the page's first runs of the delivery code are slow.
+    static constexpr std::size_t first_batch_limit = 256;
     static constexpr std::size_t batch_limit = 2048;
     static constexpr std::size_t waiting_limit = 2 * batch_limit;
 
@@ -45,7 +50,7 @@ public:
 
 private:
     WebViewChannel(std::shared_ptr<View>, std::uint32_t id, std::shared_ptr<HeldMessages>);
-    bool run(std::string script, std::optional<std::uint32_t> held_number);
+    bool run(std::string text, bool is_frame, std::optional<std::uint32_t> held_number);
 
     std::shared_ptr<View> m_view;
     std::shared_ptr<Outbox> m_outbox;
