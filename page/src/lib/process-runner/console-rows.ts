@@ -1,25 +1,31 @@
 import { mergeClasses } from '$lib/page-frame';
 import { LogSnapshot, type LogEntry, type LogList } from './log-list';
 
-// New rows drawn in one frame are limited so that drawing them, styling them and laying
-// them out takes about this long; a flood of output or a switch to a very long log then
-// never holds the page up, and the rest follows in the next frames. Most of the cost is
-// the web view's style and layout work, so the limit adapts to what a frame really took.
+// Rows the web view has to style and lay out in one frame are limited so that this takes
+// about this long; a flood of output or a switch to a very long log then never holds the page
+// up, and the rest follows in the next frames. The limit adapts to what a frame really took.
 const frameBudgetMs = 12;
-const minRowsPerFrame = 50;
+const minRowsPerFrame = 20;
 const maxRowsPerFrame = 5000;
+// Rows made for parked groups (below) in one frame are limited so that making them takes about
+// this long.
+const parkedBudgetMs = 10;
+const minParkedPerFrame = 500;
+const maxParkedPerFrame = 20000;
 
-// Rows are kept in groups of this many: the web view then walks a few groups, not every
-// row of a long log, when it lays out the rows of a new frame.
+// Rows are kept in groups, and groups in sections: the web view then walks a few sections and
+// groups, not every row of a long log, when it lays out the rows of a new frame.
 const rowsPerGroup = 25;
+const groupsPerSection = 40;
 
-// Styling and laying out a row costs far more than making it. A group that is born far above
-// the newest rows is parked: its rows sit in a hidden holder, so the web view neither styles nor
-// lays them out, and the group keeps the height its rows are expected to take. It is drawn once
-// it comes near the visible part of the console; one parked group is drawn per frame.
-const unparksPerFrame = 1;
-// Rows made for parked groups in one frame, on top of the drawn ones.
-const parkedRowsPerFrame = 2000;
+// Styling and laying out a row costs far more than making it. A group away from the visible
+// part of the console is parked: its rows sit in a hidden holder, so the web view neither
+// styles nor lays them out, and the group keeps the height its rows take. Groups born out of
+// sight are parked at once; drawn groups are parked again once they leave the visible part and
+// this margin around it, so a long log keeps only a few screens of rows drawn. A full section
+// whose groups are all parked is parked in the same way. What comes near again is drawn again,
+// one section and one group per frame.
+const nearMargin = '50% 0px';
 
 const textClasses = {
 	stderr: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-rose-400'),
@@ -27,42 +33,87 @@ const textClasses = {
 	other: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-zinc-300')
 };
 
-function textClass(type: string): string {
-	return type === 'stderr' || type === 'info' ? textClasses[type] : textClasses.other;
+type RowKind = 'stderr' | 'info' | 'prompt' | 'other';
+
+function kindOf(entry: LogEntry): RowKind {
+	if (entry.type === 'stderr') return 'stderr';
+	if (entry.type !== 'info') return 'other';
+	return typeof entry.content === 'string' && entry.content.startsWith('$') ? 'prompt' : 'info';
 }
 
-function hasPromptMark(entry: LogEntry): boolean {
-	return entry.type === 'info' && typeof entry.content === 'string' && entry.content.startsWith('$');
+function textClass(kind: RowKind): string {
+	return kind === 'prompt' ? textClasses.info : textClasses[kind];
 }
 
+function promptMark(): HTMLElement {
+	const mark = document.createElement('span');
+	mark.className = 'text-zinc-500 opacity-50 mr-2';
+	mark.textContent = '❯';
+	return mark;
+}
+
+// One finished row per kind; a new row is a deep copy with its two texts set.
+const templates = new Map<RowKind, HTMLElement>();
+
+function template(kind: RowKind): HTMLElement {
+	let row = templates.get(kind);
+	if (row) return row;
+	row = document.createElement('div');
+	row.className = 'console-row flex gap-3 leading-relaxed mt-1 console-row-enter';
+	const time = document.createElement('span');
+	time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
+	time.append('');
+	const text = document.createElement('span');
+	text.className = textClass(kind);
+	if (kind === 'prompt') text.append(promptMark());
+	text.append('');
+	row.append(time, text);
+	templates.set(kind, row);
+	return row;
+}
+
+function createRow(entry: LogEntry): HTMLElement {
+	const row = template(kindOf(entry)).cloneNode(true) as HTMLElement;
+	(row.firstChild!.firstChild as Text).data = `[${entry.timestamp ?? ''}]`;
+	(row.lastChild!.lastChild as Text).data = ` ${entry.content ?? ''}`;
+	return row;
+}
+
+/** Makes an existing row show another entry. */
 function fillRow(row: HTMLElement, entry: LogEntry): void {
+	const kind = kindOf(entry);
 	const time = row.firstElementChild as HTMLElement;
 	const text = row.lastElementChild as HTMLElement;
 	time.textContent = `[${entry.timestamp ?? ''}]`;
-	text.className = textClass(entry.type);
+	text.className = textClass(kind);
 	text.replaceChildren();
-	if (hasPromptMark(entry)) {
-		const mark = document.createElement('span');
-		mark.className = 'text-zinc-500 opacity-50 mr-2';
-		mark.textContent = '❯';
-		text.append(mark);
-	}
+	if (kind === 'prompt') text.append(promptMark());
 	text.append(` ${entry.content ?? ''}`);
 }
 
-let rowTemplate: HTMLElement | undefined;
+/**
+ * A box with one holder inside: parking hides the holder and gives the box a fixed height. The
+ * box keeps its first row's top margin inside, so a box is as tall drawn as parked.
+ */
+function makeBox(): HTMLElement {
+	const box = document.createElement('div');
+	box.style.display = 'flow-root';
+	box.append(document.createElement('div'));
+	return box;
+}
 
-function createRow(entry: LogEntry): HTMLElement {
-	if (!rowTemplate) {
-		rowTemplate = document.createElement('div');
-		rowTemplate.className = 'console-row flex gap-3 leading-relaxed mt-1 console-row-enter';
-		const time = document.createElement('span');
-		time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
-		rowTemplate.append(time, document.createElement('span'));
-	}
-	const row = rowTemplate.cloneNode(true) as HTMLElement;
-	fillRow(row, entry);
-	return row;
+function holderOf(box: HTMLElement): HTMLElement {
+	return box.firstElementChild as HTMLElement;
+}
+
+function park(box: HTMLElement, height: number): void {
+	holderOf(box).style.display = 'none';
+	box.style.height = `${height}px`;
+}
+
+function unpark(box: HTMLElement): void {
+	box.style.height = '';
+	holderOf(box).style.display = '';
 }
 
 /**
@@ -73,19 +124,26 @@ function createRow(entry: LogEntry): HTMLElement {
  */
 export class ConsoleRows {
 	#container: HTMLElement | null = null;
-	#rows: HTMLElement[] = [];
+	// Rows are reached through their groups: holding every row here would keep a script object
+	// alive for each, which a long log pays for in every garbage collection.
+	#sections: HTMLElement[] = [];
 	#groups: HTMLElement[] = [];
 	#entries: LogEntry[] = [];
 	#drawn: LogList | null = null;
 	#pending: LogList | null = null;
 	#frame = 0;
 	#afterDraw: () => void;
-	#rowsPerFrame = 200;
-	// The row holder of each group, and the parked groups: group to the number of its rows.
-	#holders: HTMLElement[] = [];
+	#rowsPerFrame = 50;
+	#parkedPerFrame = 2000;
+	// Parked groups and sections with their heights; those of them that are near the visible part.
 	#parked = new Map<HTMLElement, number>();
 	#nearView = new Set<HTMLElement>();
+	// Sections that the observer last reported near the visible part.
+	#sectionsNear = new Set<HTMLElement>();
+	#sectionOf = new WeakMap<HTMLElement, number>();
 	#observer: IntersectionObserver | null = null;
+	#resizes: ResizeObserver | null = null;
+	#viewportHeight = 0;
 	#rowPitch = 0;
 
 	constructor(afterDraw: () => void) {
@@ -98,9 +156,14 @@ export class ConsoleRows {
 		if (typeof IntersectionObserver === 'function' && viewport) {
 			this.#observer = new IntersectionObserver((changes) => this.#seen(changes), {
 				root: viewport,
-				rootMargin: '0px'
+				rootMargin: nearMargin
 			});
-			for (const group of this.#parked.keys()) this.#observer.observe(group);
+			for (const box of [...this.#sections, ...this.#groups]) this.#observer.observe(box);
+			// Read when the web view has just laid the page out, so it never forces a layout.
+			if (typeof ResizeObserver === 'function') {
+				this.#resizes = new ResizeObserver(() => (this.#viewportHeight = viewport.clientHeight));
+				this.#resizes.observe(viewport);
+			}
 		}
 		if (this.#pending || this.#nearView.size) this.#schedule();
 	}
@@ -110,44 +173,72 @@ export class ConsoleRows {
 		this.#frame = 0;
 		this.#observer?.disconnect();
 		this.#observer = null;
+		this.#resizes?.disconnect();
+		this.#resizes = null;
 		this.#container = null;
 	}
 
 	#seen(changes: IntersectionObserverEntry[]): void {
 		for (const change of changes) {
-			const group = change.target as HTMLElement;
-			if (!this.#parked.has(group)) continue;
-			if (change.isIntersecting) this.#nearView.add(group);
-			else this.#nearView.delete(group);
+			const box = change.target as HTMLElement;
+			if (!box.isConnected) continue;
+			const section = this.#sectionOf.get(box);
+			const isSection = section === undefined;
+			if (isSection) {
+				if (change.isIntersecting) this.#sectionsNear.add(box);
+				else this.#sectionsNear.delete(box);
+			}
+			if (this.#parked.has(box)) {
+				if (change.isIntersecting) this.#nearView.add(box);
+				else this.#nearView.delete(box);
+			} else if (change.isIntersecting) {
+				continue;
+			} else if (isSection) {
+				this.#parkSectionIfDone(this.#sections.indexOf(box));
+			} else if (holderOf(box).childElementCount === rowsPerGroup && change.boundingClientRect.height > 0) {
+				// A drawn group that has gone out of sight keeps the height it was drawn with. A group
+				// that is still filling up stays drawn; it is looked at again once it is full.
+				this.#parkBox(box, change.boundingClientRect.height);
+				this.#parkSectionIfDone(section);
+			}
 		}
 		if (this.#nearView.size) this.#schedule();
 	}
 
-	#park(group: HTMLElement, holder: HTMLElement): void {
-		const count = holder.childElementCount;
-		holder.style.display = 'none';
-		group.style.height = `${count * this.#rowPitch}px`;
-		this.#parked.set(group, count);
-		this.#observer?.observe(group);
+	#parkBox(box: HTMLElement, height: number): void {
+		park(box, height);
+		this.#parked.set(box, height);
 	}
 
-	#unpark(group: HTMLElement): void {
-		this.#parked.delete(group);
-		this.#nearView.delete(group);
-		this.#observer?.unobserve(group);
-		group.style.height = '';
-		(group.firstElementChild as HTMLElement).style.display = '';
+	#unparkBox(box: HTMLElement): void {
+		unpark(box);
+		this.#parked.delete(box);
+		this.#nearView.delete(box);
+	}
+
+	/** Parks a full section whose groups are all parked, unless it is near the visible part. */
+	#parkSectionIfDone(index: number): void {
+		const section = this.#sections[index];
+		if (!section || this.#parked.has(section) || this.#sectionsNear.has(section)) return;
+		const first = index * groupsPerSection;
+		if (this.#groups.length < first + groupsPerSection) return;
+		let height = 0;
+		for (let g = first; g < first + groupsPerSection; g++) {
+			const groupHeight = this.#parked.get(this.#groups[g]);
+			if (groupHeight === undefined || holderOf(this.#groups[g]).childElementCount < rowsPerGroup) return;
+			height += groupHeight;
+		}
+		this.#parkBox(section, height);
 	}
 
 	/** The height one row takes, read from a drawn row once the web view has laid it out. */
 	#measurePitch(): void {
 		if (this.#rowPitch || !this.#observer) return;
-		for (let g = 0; g < this.#groups.length; g++) {
-			if (this.#parked.has(this.#groups[g])) continue;
-			const holder = this.#holders[g];
-			const count = holder.childElementCount;
+		for (const group of this.#groups) {
+			if (this.#parked.has(group)) continue;
+			const count = holderOf(group).childElementCount;
 			if (count === 0) continue;
-			const height = holder.getBoundingClientRect().height;
+			const height = group.getBoundingClientRect().height;
 			if (height > 0) this.#rowPitch = height / count;
 			return;
 		}
@@ -166,103 +257,159 @@ export class ConsoleRows {
 		});
 	}
 
+	/** Draws again one parked section and one parked group that came near, sections first. */
+	#unparkNear(): void {
+		let section: HTMLElement | undefined;
+		let group: HTMLElement | undefined;
+		for (const box of this.#nearView) {
+			if (this.#sectionOf.has(box)) {
+				// A group inside a parked section comes near only with its section.
+				const own = this.#sections[this.#sectionOf.get(box)!];
+				if (!group && !this.#parked.has(own)) group = box;
+			} else if (!section) {
+				section = box;
+			}
+			if (section && group) break;
+		}
+		if (section) this.#unparkBox(section);
+		if (group) this.#unparkBox(group);
+	}
+
 	#draw(): void {
 		const list = this.#pending;
 		const container = this.#container;
 		if (!container) return;
-		let unparked = 0;
-		for (const group of this.#nearView) {
-			if (unparked === unparksPerFrame) break;
-			this.#unpark(group);
-			unparked++;
-		}
+		this.#unparkNear();
 		if (!list) {
 			if (this.#nearView.size) this.#schedule();
 			return;
 		}
 		this.#measurePitch();
 		const extendsDrawn =
-			list instanceof LogSnapshot && list.sharesLogWith(this.#drawn) && list.length >= this.#rows.length;
-
-		if (!extendsDrawn) {
-			// Another list: positions that already have a row show their new entry, without animation.
-			const kept = Math.min(this.#rows.length, list.length);
-			for (let i = 0; i < kept; i++) {
-				const entry = list.at(i) as LogEntry;
-				if (this.#entries[i] === entry) continue;
-				this.#entries[i] = entry;
-				const row = this.#rows[i];
-				row.classList.remove('console-row-enter');
-				fillRow(row, entry);
-			}
-			for (const row of this.#rows.splice(kept)) row.remove();
-			const groupsKept = Math.ceil(kept / rowsPerGroup);
-			for (const group of this.#groups.splice(groupsKept)) {
-				if (this.#parked.has(group)) this.#unpark(group);
-				group.remove();
-			}
-			this.#holders.length = groupsKept;
-			// The last kept group may have lost rows; its parked height would be wrong.
-			const lastKept = this.#groups[groupsKept - 1];
-			if (lastKept && this.#parked.has(lastKept)) this.#unpark(lastKept);
-			this.#entries.length = kept;
-		}
+			list instanceof LogSnapshot && list.sharesLogWith(this.#drawn) && list.length >= this.#entries.length;
+		if (!extendsDrawn) this.#reuseRows(list);
 
 		const started = performance.now();
-		const firstNewGroup = this.#groups.length;
 		const tail = this.#tailRows();
-		const limit = list.length - this.#rows.length > tail ? this.#rowsPerFrame + parkedRowsPerFrame : this.#rowsPerFrame;
-		let drawn = 0;
-		while (this.#rows.length < list.length && drawn < limit) {
-			const index = this.#rows.length;
+		const canPark = tail !== Infinity;
+		const end = Math.min(list.length, this.#entries.length + this.#rowsPerFrame + (canPark ? this.#parkedPerFrame : 0));
+		// Whole groups before this row lie above what the console shows once this frame's rows are in.
+		const firstTailRow = end - tail;
+		let styled = 0;
+		let parkedRows = 0;
+		let parkedMs = 0;
+		while (this.#entries.length < end) {
+			const index = this.#entries.length;
+			if (canPark && index % rowsPerGroup === 0 && index + rowsPerGroup <= firstTailRow) {
+				// A pause of the script engine (garbage collection) must not also cost the rest of the
+				// frame's parked rows; they follow in the next frame.
+				if (parkedMs > 2 * parkedBudgetMs) break;
+				const before = performance.now();
+				this.#addParkedGroup(list, index);
+				parkedMs += performance.now() - before;
+				parkedRows += rowsPerGroup;
+				continue;
+			}
+			// A group that has begun is filled up, so only the last group is ever short of rows.
 			if (index % rowsPerGroup === 0) {
-				const group = document.createElement('div');
-				const holder = document.createElement('div');
-				group.append(holder);
-				this.#groups.push(group);
-				this.#holders.push(holder);
-				container.append(group);
+				if (styled >= this.#rowsPerFrame) break;
+				this.#addGroup(makeBox());
 			}
 			const entry = list.at(index) as LogEntry;
-			const row = createRow(entry);
-			this.#rows.push(row);
 			this.#entries.push(entry);
-			this.#holders[this.#holders.length - 1].append(row);
-			drawn++;
+			const group = this.#groups[this.#groups.length - 1];
+			holderOf(group).append(createRow(entry));
+			styled++;
+			// The observer reports a change of sight only; observing anew makes it report this group's
+			// state and full height in the next frame.
+			if (holderOf(group).childElementCount === rowsPerGroup && this.#observer) {
+				this.#observer.unobserve(group);
+				this.#observer.observe(group);
+			}
 		}
-		const parked = this.#parkUnseen(firstNewGroup, tail);
 		this.#drawn = list;
-		this.#pending = this.#rows.length < list.length ? list : null;
+		this.#pending = this.#entries.length < list.length ? list : null;
 		// Scrolling to the bottom reads the new height, which makes the web view style and lay out the rows.
 		this.#afterDraw();
-		// Parked rows cost next to nothing; the budget is for the rows the web view has to draw.
-		const styled = drawn - parked;
 		if (styled >= this.#rowsPerFrame) {
-			const spent = Math.max(performance.now() - started, 1);
+			const spent = Math.max(performance.now() - started - parkedMs, 1);
 			const next = Math.min(this.#rowsPerFrame * 2, Math.round((styled * frameBudgetMs) / spent));
 			this.#rowsPerFrame = Math.min(maxRowsPerFrame, Math.max(minRowsPerFrame, next));
 		}
+		if (parkedRows * 2 >= this.#parkedPerFrame) {
+			const next = Math.min(this.#parkedPerFrame * 2, Math.round((parkedRows * parkedBudgetMs) / Math.max(parkedMs, 1)));
+			this.#parkedPerFrame = Math.min(maxParkedPerFrame, Math.max(minParkedPerFrame, next));
+		}
 		if (this.#pending || this.#nearView.size) this.#schedule();
+	}
+
+	/** Another list: positions that already have a row show their new entry, without animation. */
+	#reuseRows(list: LogList): void {
+		const kept = Math.min(this.#entries.length, list.length);
+		for (let i = 0; i < kept; i++) {
+			const entry = list.at(i) as LogEntry;
+			if (this.#entries[i] === entry) continue;
+			this.#entries[i] = entry;
+			const row = holderOf(this.#groups[Math.floor(i / rowsPerGroup)]).children[i % rowsPerGroup] as HTMLElement;
+			row.classList.remove('console-row-enter');
+			fillRow(row, entry);
+		}
+		this.#entries.length = kept;
+		const groupsKept = Math.ceil(kept / rowsPerGroup);
+		const sectionsKept = Math.ceil(groupsKept / groupsPerSection);
+		for (const box of [...this.#groups.splice(groupsKept), ...this.#sections.splice(sectionsKept)]) {
+			this.#unparkBox(box);
+			this.#sectionsNear.delete(box);
+			this.#observer?.unobserve(box);
+			box.remove();
+		}
+		// The last kept group and section may have lost rows; their parked heights would be wrong.
+		const lastGroup = this.#groups[groupsKept - 1];
+		if (lastGroup) {
+			const holder = holderOf(lastGroup);
+			while (holder.childElementCount > kept - (groupsKept - 1) * rowsPerGroup) holder.lastElementChild!.remove();
+			this.#unparkBox(lastGroup);
+		}
+		const lastSection = this.#sections[sectionsKept - 1];
+		if (lastSection) this.#unparkBox(lastSection);
+	}
+
+	/** Adds a group after the last one, in a new section when the last section is full. */
+	#addGroup(group: HTMLElement): void {
+		const index = this.#groups.length;
+		const sectionIndex = Math.floor(index / groupsPerSection);
+		if (index % groupsPerSection === 0) {
+			const section = makeBox();
+			this.#sections.push(section);
+			this.#container!.append(section);
+			this.#observer?.observe(section);
+		}
+		this.#groups.push(group);
+		this.#sectionOf.set(group, sectionIndex);
+		holderOf(this.#sections[sectionIndex]).append(group);
+		this.#observer?.observe(group);
+	}
+
+	/** A whole group that is born out of sight: made while detached, so no row is ever styled. */
+	#addParkedGroup(list: LogList, first: number): void {
+		const group = makeBox();
+		const holder = holderOf(group);
+		holder.style.display = 'none';
+		for (let index = first; index < first + rowsPerGroup; index++) {
+			const entry = list.at(index) as LogEntry;
+			this.#entries.push(entry);
+			holder.append(createRow(entry));
+		}
+		this.#parkBox(group, rowsPerGroup * this.#rowPitch);
+		this.#addGroup(group);
+		this.#parkSectionIfDone(this.#sectionOf.get(group)!);
 	}
 
 	/** How many of the newest rows fill the console's height; Infinity while rows cannot be parked. */
 	#tailRows(): number {
 		const viewport = this.#container?.parentElement;
 		if (!this.#observer || !this.#rowPitch || !viewport) return Infinity;
-		return Math.ceil(viewport.clientHeight / this.#rowPitch);
-	}
-
-	/**
-	 * Parks the groups made in this frame that lie wholly above the newest rows that fill the
-	 * console's height, before the web view has styled any of their rows. Returns their rows.
-	 */
-	#parkUnseen(firstNewGroup: number, tail: number): number {
-		const firstTailRow = this.#rows.length - tail;
-		let parked = 0;
-		for (let g = firstNewGroup; g < this.#groups.length && (g + 1) * rowsPerGroup <= firstTailRow; g++) {
-			this.#park(this.#groups[g], this.#holders[g]);
-			parked += this.#holders[g].childElementCount;
-		}
-		return parked;
+		const height = this.#viewportHeight || viewport.clientHeight;
+		return Math.ceil(height / this.#rowPitch);
 	}
 }

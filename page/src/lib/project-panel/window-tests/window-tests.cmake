@@ -36,3 +36,8 @@ add_test(NAME window.settings-panel.overlay
         --pick ${_panel_dir}/fixtures/folders/alpha --pick ${_panel_dir}/fixtures/folders/beta
         --pick ${_panel_dir}/fixtures/folders/alpha)
 set_tests_properties(window.settings-panel.overlay PROPERTIES LABELS "window" TIMEOUT 130)
+
+# A flood of output: every row in order, the newest drawn, rows far from sight parked.
+add_test(NAME window.project-panel.console-flood
+    COMMAND ${_panel_run} ${_panel_dir}/console-flood.js --timeout 170 --pick ${_panel_projects}/npm-app)
+set_tests_properties(window.project-panel.console-flood PROPERTIES LABELS "window" TIMEOUT 180)
