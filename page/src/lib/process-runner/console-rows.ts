@@ -27,6 +27,9 @@ const groupsPerSection = 40;
 // one section and one group per frame.
 const nearMargin = '50% 0px';
 
+// What a user does to scroll the console.
+const userScrolls = ['wheel', 'pointerdown', 'keydown', 'touchstart'] as const;
+
 const textClasses = {
 	stderr: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-rose-400'),
 	info: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-sky-400 font-bold'),
@@ -144,6 +147,8 @@ export class ConsoleRows {
 	#observer: IntersectionObserver | null = null;
 	#resizes: ResizeObserver | null = null;
 	#viewportHeight = 0;
+	// Whether the last scroll was ours, to the newest line, with no scrolling by the user since.
+	#following = false;
 	#rowPitch = 0;
 
 	constructor(afterDraw: () => void) {
@@ -161,11 +166,26 @@ export class ConsoleRows {
 			for (const box of [...this.#sections, ...this.#groups]) this.#observer.observe(box);
 			// Read when the web view has just laid the page out, so it never forces a layout.
 			if (typeof ResizeObserver === 'function') {
-				this.#resizes = new ResizeObserver(() => (this.#viewportHeight = viewport.clientHeight));
+				this.#resizes = new ResizeObserver(() => this.#resized(viewport));
 				this.#resizes.observe(viewport);
+				this.#resizes.observe(container);
 			}
+			for (const name of userScrolls) viewport.addEventListener(name, this.#userScrolled, { passive: true });
 		}
 		if (this.#pending || this.#nearView.size) this.#schedule();
+	}
+
+	#userScrolled = () => {
+		this.#following = false;
+	};
+
+	/**
+	 * A parked group's height is an estimate until it is drawn. When drawing it again changes the
+	 * log's height after the last scroll, a console that followed the newest line follows it on.
+	 */
+	#resized(viewport: HTMLElement): void {
+		this.#viewportHeight = viewport.clientHeight;
+		if (this.#following && !this.#frame) this.#afterDraw();
 	}
 
 	detach(): void {
@@ -175,6 +195,8 @@ export class ConsoleRows {
 		this.#observer = null;
 		this.#resizes?.disconnect();
 		this.#resizes = null;
+		const viewport = this.#container?.parentElement;
+		for (const name of userScrolls) viewport?.removeEventListener(name, this.#userScrolled);
 		this.#container = null;
 	}
 
@@ -331,6 +353,7 @@ export class ConsoleRows {
 		this.#pending = this.#entries.length < list.length ? list : null;
 		// Scrolling to the bottom reads the new height, which makes the web view style and lay out the rows.
 		this.#afterDraw();
+		this.#following = true;
 		if (styled >= this.#rowsPerFrame) {
 			const spent = Math.max(performance.now() - started - parkedMs, 1);
 			const next = Math.min(this.#rowsPerFrame * 2, Math.round((styled * frameBudgetMs) / spent));

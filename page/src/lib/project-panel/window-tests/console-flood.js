@@ -33,6 +33,7 @@ if (drawnAtEnd > 1000) fail(`${drawnAtEnd} of ${all.length} rows are drawn`);
 
 // Scrolling back to the top draws the first rows again, and the newest ones are no longer drawn
 // (but those of a group that is still filling up).
+body().dispatchEvent(new WheelEvent('wheel', { deltaY: -120, bubbles: true }));
 body().scrollTop = 0;
 await until(() => inSight(all[0]) && inSight(all[1]), 'the first rows in sight');
 await until(() => !drawn(all.at(-3)), 'the newest full group parked once out of sight');
