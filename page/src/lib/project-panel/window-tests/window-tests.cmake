@@ -41,3 +41,6 @@ set_tests_properties(window.settings-panel.overlay PROPERTIES LABELS "window" TI
 add_test(NAME window.project-panel.console-flood
     COMMAND ${_panel_run} ${_panel_dir}/console-flood.js --timeout 170 --pick ${_panel_projects}/npm-app)
 set_tests_properties(window.project-panel.console-flood PROPERTIES LABELS "window" TIMEOUT 180)
+
+# These write the one Git token entry of the session's Secret Service; one at a time.
+set_tests_properties(window.project-panel.git window.settings-panel.overlay PROPERTIES RESOURCE_LOCK git-token-store)
