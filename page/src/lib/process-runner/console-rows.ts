@@ -9,7 +9,7 @@ const minRowsPerFrame = 20;
 const maxRowsPerFrame = 5000;
 // Rows made for parked groups (below) in one frame are limited so that making them takes about
 // this long.
-const parkedBudgetMs = 10;
+const parkedBudgetMs = 8;
 const minParkedPerFrame = 500;
 const maxParkedPerFrame = 20000;
 
@@ -65,20 +65,31 @@ function template(kind: RowKind): HTMLElement {
 	row.className = 'console-row flex gap-3 leading-relaxed mt-1 console-row-enter';
 	const time = document.createElement('span');
 	time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
-	time.append('');
 	const text = document.createElement('span');
 	text.className = textClass(kind);
 	if (kind === 'prompt') text.append(promptMark());
-	text.append('');
 	row.append(time, text);
 	templates.set(kind, row);
 	return row;
 }
 
+// A flood's rows share their time of day; its bracketed text is made once per second, not per row.
+let lastStamp: string | undefined;
+let lastStampText = '[]';
+
+function stampText(timestamp: string | undefined): string {
+	if (timestamp !== lastStamp) {
+		lastStamp = timestamp;
+		lastStampText = `[${timestamp ?? ''}]`;
+	}
+	return lastStampText;
+}
+
 function createRow(entry: LogEntry): HTMLElement {
 	const row = template(kindOf(entry)).cloneNode(true) as HTMLElement;
-	(row.firstChild!.firstChild as Text).data = `[${entry.timestamp ?? ''}]`;
-	(row.lastChild!.lastChild as Text).data = ` ${entry.content ?? ''}`;
+	// Appending strings makes the text nodes without a script object for each.
+	(row.firstChild as HTMLElement).append(stampText(entry.timestamp));
+	(row.lastChild as HTMLElement).append(` ${entry.content ?? ''}`);
 	return row;
 }
 
