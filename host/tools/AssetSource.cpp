@@ -96,20 +96,6 @@ Result<PerfectHashLayout> layout_perfect_hash(std::vector<std::string> const& pa
     return make_error("could not lay out a perfect-hash table for " + std::to_string(count) + " paths");
 }
 
-std::string script_hash_text(std::vector<std::uint8_t> const& content)
-{
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, content.data(), gssize(content.size()));
-    std::uint8_t digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    gchar* base64 = g_base64_encode(digest, length);
-    std::string text = "'sha256-" + std::string(base64) + "'";
-    g_free(base64);
-    return text;
-}
-
 namespace {
 
 Result<std::vector<std::uint8_t>> brotli_compress(std::vector<std::uint8_t> const& content)

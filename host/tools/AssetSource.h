@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScriptHash.h"
+
 #include "shell/Result.h"
 
 #include <cstdint>
@@ -25,9 +27,6 @@ struct PerfectHashLayout {
 
 // A minimal perfect-hash layout of the paths (hash, displace and compress), reproducible build to build.
 Result<PerfectHashLayout> layout_perfect_hash(std::vector<std::string> const& paths);
-
-// "'sha256-<standard base64 of the digest>'".
-std::string script_hash_text(std::vector<std::uint8_t> const& content);
 
 // C++ source of the embedded asset set: Brotli streams, the table, the script hashes.
 Result<std::string> generate_asset_source(std::filesystem::path const& frontend_dir);

@@ -1,4 +1,5 @@
 #include "context/Context.h"
+#include "tools/ScriptHash.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,20 +25,6 @@ std::map<std::string, std::vector<std::uint8_t>> page_files()
         files["/" + fs::relative(entry.path(), root).generic_string()].assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
     return files;
-}
-
-std::string sha256_hash_text(std::vector<std::uint8_t> const& bytes)
-{
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, bytes.data(), gssize(bytes.size()));
-    std::uint8_t digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    gchar* base64 = g_base64_encode(digest, length);
-    std::string text = "'sha256-" + std::string(base64) + "'";
-    g_free(base64);
-    return text;
 }
 
 Context built()
@@ -197,7 +184,7 @@ TEST(AssetSet, ScriptHashesCoverEveryScriptInPathOrder)
     std::vector<std::string> expected;
     for (auto const& [path, content] : page_files()) { // std::map: ascending byte order of paths
         if (path.ends_with(".js"))
-            expected.push_back(sha256_hash_text(content));
+            expected.push_back(quill::tools::script_hash_text(content));
     }
     ASSERT_FALSE(expected.empty());
     for (char const* page : { "/index.html", "/anything" }) {
