@@ -12,6 +12,8 @@
 //                              answers; fails with "timed out waiting for WHAT" after ms
 //                              (default helperSettings.wait, 15000)
 //   sleep(ms), frame()         a pause, the next animation frame
+//   centreOf(element)          [x, y] of the element's centre in the window
+//   pointerClick(target, x, y) the events of a primary-button press and release at x, y on target
 #include "HarnessOptions.h"
 
 #include "shell/Application.h"
@@ -76,6 +78,19 @@ constexpr char const* script_prelude = "const helperSettings = { wait: 15000, de
                                        "};"
                                        "const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));"
                                        "const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));"
+                                       "const centreOf = (element) => {"
+                                       "  const box = element.getBoundingClientRect();"
+                                       "  return [box.left + box.width / 2, box.top + box.height / 2];"
+                                       "};"
+                                       "const pointerClick = (target, x, y) => {"
+                                       "  const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1,"
+                                       "    pointerType: 'mouse', clientX: x, clientY: y, isPrimary: true };"
+                                       "  target.dispatchEvent(new PointerEvent('pointerdown', init));"
+                                       "  target.dispatchEvent(new MouseEvent('mousedown', init));"
+                                       "  target.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));"
+                                       "  target.dispatchEvent(new MouseEvent('mouseup', { ...init, buttons: 0 }));"
+                                       "  target.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));"
+                                       "};"
                                        "return await (async () => {";
 
 [[noreturn]] void usage(std::string const& message)

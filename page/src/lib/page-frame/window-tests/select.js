@@ -2,25 +2,13 @@
 // The kit's select and scroll area in the real window, reached through the settings panel.
 // Run with --pick DIR so that the welcome screen's add button gets a workspace folder.
 const buttonWithText = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
-const press = (target, x, y) => {
-	const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1, pointerType: 'mouse', clientX: x, clientY: y, isPrimary: true };
-	target.dispatchEvent(new PointerEvent('pointerdown', init));
-	target.dispatchEvent(new MouseEvent('mousedown', init));
-	target.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
-	target.dispatchEvent(new MouseEvent('mouseup', { ...init, buttons: 0 }));
-	target.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));
-};
-const centre = (element) => {
-	const box = element.getBoundingClientRect();
-	return [box.left + box.width / 2, box.top + box.height / 2];
-};
 
 (await until(() => buttonWithText('Add Workspace'), 'the welcome screen')).click();
 (await until(() => buttonWithText('Settings'), 'the sidebar')).click();
 const trigger = await until(() => document.querySelector('[role="combobox"]'), 'the theme select');
 if (trigger.textContent.trim() !== 'night') fail(`the trigger shows "${trigger.textContent.trim()}"`);
 
-press(trigger, ...centre(trigger));
+pointerClick(trigger, ...centreOf(trigger));
 const list = await until(() => document.querySelector('[role="listbox"]'), 'the open list');
 const animation = getComputedStyle(list);
 const opened = { name: animation.animationName, duration: animation.animationDuration };
@@ -48,7 +36,7 @@ if (!area.querySelector('[data-scroll-area-thumb]')) fail('the bar hid before 60
 await until(() => !area.querySelector('[data-scroll-area-scrollbar], [data-scroll-area-thumb]'), 'the bar to hide', 2000);
 
 // A press outside closes the list at once, without a change.
-press(document.body, 5, 5);
+pointerClick(document.body, 5, 5);
 const closedAt = performance.now();
 let frames = 0;
 while (document.querySelector('[role="listbox"]')) {

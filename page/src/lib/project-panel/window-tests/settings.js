@@ -3,23 +3,14 @@
 const pointerPress = (x, y) => {
 	const target = document.elementFromPoint(x, y);
 	if (!target) fail(`nothing at ${x},${y} in a ${innerWidth}x${innerHeight} window`);
-	const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1, pointerType: 'mouse', clientX: x, clientY: y, isPrimary: true };
-	target.dispatchEvent(new PointerEvent('pointerdown', init));
-	target.dispatchEvent(new MouseEvent('mousedown', init));
-	target.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
-	target.dispatchEvent(new MouseEvent('mouseup', { ...init, buttons: 0 }));
-	target.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));
+	pointerClick(target, x, y);
 	return target;
-};
-const centre = (element) => {
-	const box = element.getBoundingClientRect();
-	return [box.left + box.width / 2, box.top + box.height / 2];
 };
 // The panel's body scrolls in a small window: bring the element into view, then press its centre.
 async function pressElement(element) {
 	element.scrollIntoView({ block: 'nearest' });
 	await frames(2);
-	return pointerPress(...centre(element));
+	return pointerPress(...centreOf(element));
 }
 const panel = () => document.querySelector('.max-w-2xl');
 const rows = () => [...(panel()?.querySelectorAll('.font-mono.truncate') ?? [])].map((s) => s.textContent);

@@ -1,12 +1,6 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // One picture's state; snapshots.sh puts THEME, LANGUAGE and STATE in front of this script.
-const pointerPress = (element) => {
-	const box = element.getBoundingClientRect();
-	const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1, pointerType: 'mouse', clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, isPrimary: true };
-	element.dispatchEvent(new PointerEvent('pointerdown', init));
-	element.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
-	element.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));
-};
+const pointerPress = (element) => pointerClick(element, ...centreOf(element));
 
 await addAllWorkspaces();
 await press('Settings');
