@@ -1,4 +1,5 @@
 #include "shell/Invocation.h"
+#include "shell/testing/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,7 @@ using namespace quill::shell;
 
 namespace {
 
-class NullChannel final : public Channel {
-public:
-    explicit NullChannel(std::uint32_t id)
-        : m_id(id)
-    {
-    }
-    std::uint32_t id() const override { return m_id; }
-    bool deliver(std::uint64_t, nlohmann::json const&) override { return true; }
-    void end(std::uint64_t) override { }
-
-private:
-    std::uint32_t m_id;
-};
+using quill::testing::NullChannel;
 
 Invocation invocation_with(nlohmann::json args)
 {
@@ -54,7 +43,7 @@ struct ArgErrorCase {
     char const* message;
 };
 
-class InvocationArgError : public testing::TestWithParam<ArgErrorCase> { };
+class InvocationArgError : public ::testing::TestWithParam<ArgErrorCase> { };
 
 TEST_P(InvocationArgError, NamesCommandArgumentAndReason)
 {
@@ -72,7 +61,7 @@ std::function<Error(Invocation const&)> reader(Result<T> (Invocation::*read)(std
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvocationArgError,
-    testing::Values(
+    ::testing::Values(
         ArgErrorCase { "missing", nlohmann::json::object(), reader(&Invocation::string_arg, "path"),
             "invalid args `path` for command `exists`: missing required key path" },
         ArgErrorCase { "wrong_type", { { "path", 5 } }, reader(&Invocation::string_arg, "path"),

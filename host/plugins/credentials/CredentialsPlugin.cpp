@@ -77,7 +77,7 @@ void read_token(shell::Invocation& call)
 
 void write_token(shell::Invocation& call)
 {
-    auto token = call.string_arg("token");
+    auto token = read_token_argument(call);
     if (token.is_error())
         return call.responder->reject(token.error().message);
     if (token.value().empty()) {
@@ -91,6 +91,11 @@ void write_token(shell::Invocation& call)
 }
 
 } // namespace
+
+Result<std::string> read_token_argument(shell::Invocation const& call)
+{
+    return call.string_arg("token");
+}
 
 std::string credential_failure_text(std::string_view action, std::string message, std::string_view token)
 {

@@ -72,7 +72,9 @@ Result<bool> flag(nlohmann::json const& options, char const* name)
     return options[name].get<bool>();
 }
 
-Result<void> open(shell::Invocation& call)
+} // namespace
+
+Result<FolderPick> read_open_options(shell::Invocation const& call)
 {
     auto options = call.optional_arg("options").value_or(nlohmann::json::object());
     if (!options.is_object())
@@ -82,6 +84,14 @@ Result<void> open(shell::Invocation& call)
     bool recursive = QUILL_TRY(flag(options, "recursive"));
     if (!directory || multiple)
         return make_error("only the choice of a single folder is supported");
+    return FolderPick { recursive };
+}
+
+namespace {
+
+Result<void> open(shell::Invocation& call)
+{
+    bool recursive = QUILL_TRY(read_open_options(call)).recursive;
     auto scope = call.app ? call.app->state<FsScope>() : nullptr;
     if (!scope)
         return make_error("the file-system scope is not set up");

@@ -56,16 +56,9 @@ private:
     std::shared_ptr<ChildrenRecord const> m_record;
 };
 
-struct SpawnRequest {
-    std::string program;
-    std::vector<std::string> args;
-    std::optional<std::string> cwd;
-    std::vector<std::pair<std::string, std::string>> env;
-    bool sidecar { false };
-    process::OutputEncoding encoding { process::OutputEncoding::Utf8 };
-};
-
 bool holds_nul(std::string const& text) { return text.find('\0') != std::string::npos; }
+
+} // namespace
 
 Result<SpawnRequest> read_spawn_request(shell::Invocation const& call)
 {
@@ -125,6 +118,8 @@ Result<SpawnRequest> read_spawn_request(shell::Invocation const& call)
         return call.invalid_arg("args", "a NUL character cannot be passed to a program");
     return request;
 }
+
+namespace {
 
 void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
 {

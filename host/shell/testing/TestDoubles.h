@@ -1,7 +1,7 @@
 #pragma once
 
 // Test doubles for what only a running window provides: a responder that records its one answer,
-// and the least of an App. Tests of the bridge and of the plug-ins share them.
+// a channel bound to no page, and the least of an App. Tests of the bridge and of the plug-ins share them.
 
 #include "shell/App.h"
 #include "shell/Invocation.h"
@@ -107,6 +107,21 @@ private:
     std::condition_variable m_changed;
     std::optional<Answer> m_answer;
     int m_count { 0 };
+};
+
+// A channel that takes every message and keeps none, for calls that need one but no page to reach.
+class NullChannel final : public shell::Channel {
+public:
+    explicit NullChannel(std::uint32_t id)
+        : m_id(id)
+    {
+    }
+    std::uint32_t id() const override { return m_id; }
+    bool deliver(std::uint64_t, nlohmann::json const&) override { return true; }
+    void end(std::uint64_t) override { }
+
+private:
+    std::uint32_t m_id;
 };
 
 // An application without a window of its own: the plug-ins that were added, shared state, an

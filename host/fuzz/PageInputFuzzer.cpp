@@ -1,0 +1,223 @@
+// Feeds what a page can send into the host's parsing, admission and argument conversion.
+//
+// An input is text: its first line names the entry point, the next lines its fields, and the
+// last field takes the rest of the input (see seeds/ for real calls):
+//   call       command key, invoke key, body: a call as a transport hands it on
+//
+// Commands whose work would reach the desktop (start a program, show a dialog, write the
+// keyring, ask the file manager) run only as far as their argument conversion; the others run as
+// they do in the program. No window or web view can exist here, so the application is the test
+// double of shell/testing and channels are bound to no web view.
+
+#include "bridge/Authority.h"
+#include "bridge/Bridge.h"
+#include "bridge/CompiledCapabilities.h"
+#include "bridge/HeldMessages.h"
+#include "bridge/ShellScope.h"
+#include "plugins/credentials/CredentialsPlugin.h"
+#include "plugins/dialog/DialogPlugin.h"
+#include "plugins/fs/FsPlugin.h"
+#include "plugins/fs/FsScope.h"
+#include "plugins/opener/OpenerPlugin.h"
+#include "plugins/path/PathPlugin.h"
+#include "plugins/shell/ShellPlugin.h"
+#include "shell/Invocation.h"
+#include "shell/testing/TestDoubles.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace quill;
+using shell::CommandOutcome;
+using shell::Invocation;
+
+constexpr char const* invoke_key = "fuzz-invoke-key";
+
+// A folder inside the file-system scope, so that scope checks also meet admitted paths. The seeds
+// name it.
+std::string scope_folder()
+{
+    return "/tmp/quill-fuzz-scope";
+}
+
+template<typename T>
+void answer(Invocation& call, Result<T> const& result)
+{
+    if (result.is_error())
+        call.responder->reject(result.error().message);
+    else
+        call.responder->resolve(nullptr);
+}
+
+// spawn: everything up to starting the child, the allow-list test included.
+void convert_spawn(Invocation& call)
+{
+    // No web view can exist here to bind a channel to.
+    call.make_channel = [](std::string_view reference) -> Result<std::shared_ptr<shell::Channel>> {
+        return std::shared_ptr<shell::Channel>(std::make_shared<testing::NullChannel>(std::uint32_t(reference.size())));
+    };
+    auto channel = call.channel_arg("onEvent");
+    if (channel.is_error())
+        return call.responder->reject(channel.error().message);
+    auto request = plugins::read_spawn_request(call);
+    if (request.is_error())
+        return call.responder->reject(request.error().message);
+    auto command_scope = call.command_scope<bridge::ShellScopeEntry>();
+    if (command_scope.is_error())
+        return call.responder->reject(command_scope.error().message);
+    auto global_scope = call.global_scope<bridge::ShellScopeEntry>();
+    if (global_scope.is_error())
+        return call.responder->reject(global_scope.error().message);
+    answer(call, bridge::spawn_allow_list_test(request.value().program, request.value().sidecar, request.value().args,
+                     command_scope.value().allow, global_scope.value().allow));
+}
+
+struct Host {
+    testing::FakeApp app { invoke_key };
+    std::shared_ptr<bridge::Bridge> bridge;
+
+    Host()
+    {
+        auto held = std::make_shared<bridge::HeldMessages>();
+        bridge = std::make_shared<bridge::Bridge>(std::make_shared<bridge::Authority>(bridge::compiled_capability_set()), held);
+
+        auto channel = bridge->channel_plugin(bridge);
+        set_up(channel);
+        app.add(std::move(channel));
+        auto path = plugins::make_path_plugin().release_value();
+        app.add(std::move(path));
+
+        auto fs = plugins::make_fs_plugin().release_value();
+        set_up(fs);
+        g_mkdir_with_parents((scope_folder() + "/project").c_str(), 0700);
+        g_file_set_contents((scope_folder() + "/project/package.json").c_str(), "{\"name\":\"fuzz\"}", -1, nullptr);
+        app.state<plugins::FsScope>()->admit_folder(scope_folder(), plugins::FsScope::Depth::Everything);
+        app.add(shell::Plugin { "fs", {}, [real = fs.command_handler](Invocation& call) {
+                                   if (call.command != "read_text_file")
+                                       return real(call);
+                                   // The read itself happens on a worker; what the page controls ends with the scope check.
+                                   auto path = call.string_arg("path");
+                                   if (path.is_error())
+                                       call.responder->reject(path.error().message);
+                                   else
+                                       answer(call, call.app->state<plugins::FsScope>()->check(path.value()));
+                                   return CommandOutcome::Handled;
+                               },
+            {}, {} });
+
+        auto shell_plugin = plugins::make_shell_plugin().release_value();
+        set_up(shell_plugin);
+        app.add(shell::Plugin { "shell", {}, [real = shell_plugin.command_handler](Invocation& call) {
+                                   // kill reaches only recorded children, and none are recorded here.
+                                   if (call.command == "kill")
+                                       return real(call);
+                                   if (call.command != "spawn")
+                                       return CommandOutcome::UnknownCommand;
+                                   convert_spawn(call);
+                                   return CommandOutcome::Handled;
+                               },
+            {}, {} });
+
+        app.add(shell::Plugin { "dialog", {}, [](Invocation& call) {
+                                   if (call.command != "open")
+                                       return CommandOutcome::UnknownCommand;
+                                   answer(call, plugins::read_open_options(call));
+                                   return CommandOutcome::Handled;
+                               },
+            {}, {} });
+
+        app.add(shell::Plugin { "opener", {}, [](Invocation& call) {
+                                   if (call.command != "reveal_item_in_dir")
+                                       return CommandOutcome::UnknownCommand;
+                                   auto paths = call.string_list_arg("paths");
+                                   if (paths.is_error())
+                                       call.responder->reject(paths.error().message);
+                                   else
+                                       answer(call, plugins::group_for_reveal(paths.value()));
+                                   return CommandOutcome::Handled;
+                               },
+            {}, {} });
+
+        app.add(shell::Plugin { "credentials", {}, [](Invocation& call) {
+                                   if (call.command == "read_token")
+                                       call.responder->resolve(nullptr);
+                                   else if (call.command == "write_token")
+                                       answer(call, plugins::read_token_argument(call));
+                                   else
+                                       return CommandOutcome::UnknownCommand;
+                                   return CommandOutcome::Handled;
+                               },
+            {}, {} });
+    }
+
+    void set_up(shell::Plugin const& plugin)
+    {
+        if (plugin.setup && plugin.setup(app).is_error())
+            std::abort();
+    }
+
+    // A call that carries this run's key is answered exactly once; any other gets no answer.
+    void handle(shell::InvokeRequest request)
+    {
+        auto responder = std::make_shared<testing::RecordingResponder>();
+        bool right_key = request.invoke_key == invoke_key;
+        bridge->handle(std::move(request), responder);
+        if (responder->answers() != (right_key ? 1 : 0)) {
+            std::fprintf(stderr, "a call was answered %d times\n", responder->answers());
+            std::abort();
+        }
+    }
+};
+
+Host* host;
+
+// The next line of the input, or the rest when no line break is left.
+std::string_view take_line(std::string_view& input)
+{
+    auto end = input.find('\n');
+    auto line = input.substr(0, end);
+    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    return line;
+}
+
+void call_entry(std::string_view input)
+{
+    shell::InvokeRequest request;
+    request.command = take_line(input);
+    request.invoke_key = take_line(input);
+    request.body = input;
+    request.callback = 1;
+    request.error = 2;
+    request.window_label = "main";
+    request.webview_label = "main";
+    host->handle(std::move(request));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Calls are handled on the thread that owns the default main context, as in the program.
+    g_main_context_acquire(g_main_context_default());
+    host = new Host;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+    std::string_view input(reinterpret_cast<char const*>(data), size);
+    auto entry = take_line(input);
+    if (entry == "call")
+        call_entry(input);
+    // Work that the commands handed to the loop runs before the next input.
+    while (g_main_context_iteration(nullptr, FALSE)) { }
+    return 0;
+}
