@@ -4,3 +4,6 @@ quill_window_test(window.project-catalogue.welcome welcome.js --timeout 60)
 add_test(NAME window.project-catalogue.add-and-restart
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/restart.sh $<TARGET_FILE:quillmere-page-test>)
 set_tests_properties(window.project-catalogue.add-and-restart PROPERTIES LABELS "window" TIMEOUT 300)
+add_test(NAME window.project-catalogue.non-text-roots
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/non-text-roots.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.project-catalogue.non-text-roots PROPERTIES LABELS "window" TIMEOUT 200)

@@ -95,6 +95,13 @@ describe('loading and saving the record', () => {
 		expect(localStorage.getItem('workspaceRoots')).toBe('[]');
 	});
 
+	test('entries that are not text stay in the list and in storage', () => {
+		localStorage.setItem('workspaceRoots', '[5,"/w/a",null,{"path":"/w/b"}]');
+		expect(loadSettings().workspaceRoots).toEqual([5, '/w/a', null, { path: '/w/b' }]);
+		page = mountPage(new FakeCredentialStore());
+		expect(localStorage.getItem('workspaceRoots')).toBe('[5,"/w/a",null,{"path":"/w/b"}]');
+	});
+
 	test('stored fields come back as they were, folders in order, written without white space', () => {
 		localStorage.setItem('workspaceRoots', '["/b", "/a"]');
 		localStorage.setItem('gitServerUrl', ' https://git.example ');

@@ -12,7 +12,8 @@ import { readGitToken, writeGitToken } from '$lib/host-bridge';
 import { defaultTheme } from './themes';
 
 export interface PersistedSettings {
-	workspaceRoots: string[];
+	/** The stored array as it is: folder paths, and whatever else an older or edited store holds. */
+	workspaceRoots: unknown[];
 	gitServerUrl: string;
 	gitUsername: string;
 	gitToken: string;
@@ -55,12 +56,13 @@ function remove(key: string): void {
 	}
 }
 
-function readWorkspaceRoots(): string[] {
+// Entries that are not text stay: the scan reports and skips them, and the next save keeps them.
+function readWorkspaceRoots(): unknown[] {
 	const text = read('workspaceRoots');
 	if (!text) return [];
 	try {
 		const parsed: unknown = JSON.parse(text);
-		return Array.isArray(parsed) ? parsed.filter((entry): entry is string => typeof entry === 'string') : [];
+		return Array.isArray(parsed) ? parsed : [];
 	} catch {
 		return [];
 	}
@@ -96,16 +98,17 @@ export class SettingsPersistence {
 	}
 
 	persistSettings(settings: PersistedSettings): void {
-		write('workspaceRoots', JSON.stringify(settings.workspaceRoots));
-		write('gitServerUrl', settings.gitServerUrl);
-		write('gitUsername', settings.gitUsername);
-		if (this.#loading && settings.gitToken !== this.#tokenAtLoadStart) this.#editedDuringLoad = true;
-		if (this.#knownToken !== undefined && settings.gitToken !== this.#knownToken) {
-			this.#writeToken(settings.gitToken);
-		}
-		write('theme', settings.theme);
-		if (settings.selectedProjectId !== null) write('selectedProjectId', settings.selectedProjectId);
-		window.dispatchEvent(new CustomEvent('theme-change', { detail: { theme: settings.theme } }));
+		// Every field is read on every save, whatever the branches below need: the page saves from
+		// an effect, which follows only the fields that its last run read.
+		const { workspaceRoots, gitServerUrl, gitUsername, gitToken, theme, selectedProjectId } = settings;
+		write('workspaceRoots', JSON.stringify(workspaceRoots));
+		write('gitServerUrl', gitServerUrl);
+		write('gitUsername', gitUsername);
+		if (this.#loading && gitToken !== this.#tokenAtLoadStart) this.#editedDuringLoad = true;
+		if (this.#knownToken !== undefined && gitToken !== this.#knownToken) this.#writeToken(gitToken);
+		write('theme', theme);
+		if (selectedProjectId !== null) write('selectedProjectId', selectedProjectId);
+		window.dispatchEvent(new CustomEvent('theme-change', { detail: { theme } }));
 	}
 
 	async loadGitToken(field: TokenField): Promise<void> {

@@ -6,6 +6,6 @@ export function isJapanese(tag: string | null | undefined): boolean {
 }
 
 // Plain comparison: paths differing only in case or separators are different folders.
-export function withoutFolder(roots: readonly string[], folder: string): string[] {
+export function withoutFolder(roots: readonly unknown[], folder: unknown): unknown[] {
 	return roots.filter((root) => root !== folder);
 }
