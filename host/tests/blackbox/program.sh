@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Black-box tests of the real program: program.sh CASE PROGRAM FAILING_PROGRAM CLOSE_WINDOW
+# (FAILING_PROGRAM: the program with a context builder that fails, or one that throws)
 # Runs under the test session's X display; each case keeps its data in a folder of its own.
 set -uo pipefail
 case_name=$1
@@ -101,7 +102,7 @@ no-display)
     [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "expected exactly one report line"
     grep -q '^Failed to setup app: ' "$work/stderr" || fail "no 'Failed to setup app: ' report"
     ;;
-failing-context)
+failing-context | throwing-context)
     code=0
     timeout 60 "$failing_program" 2>"$work/stderr" >/dev/null &
     child=$!
@@ -117,7 +118,9 @@ failing-context)
     child=
     [ "$code" -eq 101 ] || fail "exit code $code, expected 101"
     [ "$(wc -l <"$work/stderr")" -eq 2 ] || fail "expected two lines on standard error"
-    sed -n 1p "$work/stderr" | grep -q "^thread 'quill-context' failed: invalid semantic version" || fail "first line is not the thread's report"
+    report="^thread 'quill-context' failed: invalid semantic version"
+    [ "$case_name" = throwing-context ] && report="^thread 'quill-context' failed: the embedded asset set is unreadable$"
+    sed -n 1p "$work/stderr" | grep -q "$report" || fail "first line is not the thread's report"
     [ "$(sed -n 2p "$work/stderr")" = "the generated application context failed during its creation" ] || fail "second line is not the context failure line"
     ;;
 *)
