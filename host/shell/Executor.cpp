@@ -1,5 +1,10 @@
 #include "Executor.h"
 
+#include <cstdio>
+#include <exception>
+#include <pthread.h>
+#include <system_error>
+
 namespace quill::shell {
 
 Executor& Executor::shared()
@@ -22,20 +27,33 @@ Executor::~Executor()
         worker.join();
 }
 
-void Executor::spawn(std::function<void()> task)
+Result<void> Executor::spawn(std::function<void()> task)
 {
     std::unique_lock lock(m_mutex);
+    if (m_idle <= m_tasks.size() && m_workers.size() < max_workers) {
+        try {
+            m_workers.emplace_back([this] { worker_loop(); });
+        } catch (std::system_error const& error) {
+            // The workers there are will get to the task; with none there is nobody to run it.
+            if (m_workers.empty())
+                return make_error("unable to start a thread: " + os_error_text(error.code().value()));
+        }
+    }
     m_tasks.push_back(std::move(task));
-    // Workers start on first use, one per logical processor; a task that finds every worker busy
-    // (forwarding tasks block on their child's queue) gets one more, so no child waits on another.
-    if (m_idle < m_tasks.size())
-        m_workers.emplace_back([this] { worker_loop(); });
     lock.unlock();
     m_wake.notify_one();
+    return {};
+}
+
+std::size_t Executor::worker_count()
+{
+    std::lock_guard lock(m_mutex);
+    return m_workers.size();
 }
 
 void Executor::worker_loop()
 {
+    pthread_setname_np(pthread_self(), "quill-worker");
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idle;
@@ -46,7 +64,15 @@ void Executor::worker_loop()
         auto task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();
-        task();
+        // A task that throws costs only itself; the worker goes on with the next.
+        try {
+            task();
+        } catch (std::exception const& error) {
+            std::fprintf(stderr, "a background task failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "a background task failed\n");
+        }
+        task = nullptr;
         lock.lock();
     }
 }

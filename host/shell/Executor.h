@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -10,19 +12,26 @@
 
 namespace quill::shell {
 
-// The asynchronous task executor: workers are created on first use and reused.
-// Thread-safe. Tasks may block (a forwarding task waits on its child's queue), so a task
-// submitted while every worker is busy starts a further worker rather than waiting behind them.
+// The pool for short tasks (file reads, folder scans, handing a path to the file manager): at most
+// max_workers threads, started as tasks find every worker busy and kept for later tasks; further
+// tasks wait in order. Children's streams never take a worker: they have threads of their own.
+// Thread-safe.
 class Executor {
 public:
+    static constexpr std::size_t max_workers = 8;
+
     static Executor& shared();
 
-    void spawn(std::function<void()> task);
+    // Queues the task. Fails, without queueing it, only when no worker runs and none can be
+    // started: "unable to start a thread: " and the system's reason.
+    Result<void> spawn(std::function<void()> task);
 
+    std::size_t worker_count();
+
+    Executor();
     ~Executor();
 
 private:
-    Executor();
     void worker_loop();
 
     std::mutex m_mutex;

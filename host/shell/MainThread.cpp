@@ -1,6 +1,8 @@
 #include "MainThread.h"
 
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <glib.h>
 #include <mutex>
 
@@ -29,8 +31,16 @@ gboolean drain(gpointer)
         batch.swap(queue.tasks);
         queue.wake_pending = false;
     }
-    for (auto& task : batch)
-        task();
+    // No exception may unwind into the main loop: a task that throws costs only itself.
+    for (auto& task : batch) {
+        try {
+            task();
+        } catch (std::exception const& error) {
+            std::fprintf(stderr, "a task of the event loop failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "a task of the event loop failed\n");
+        }
+    }
     return G_SOURCE_REMOVE;
 }
 

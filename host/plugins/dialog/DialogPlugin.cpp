@@ -56,11 +56,13 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data)
 
     // Admitted at once, so the page's next calls pass; kept on disk off the loop, then answered.
     pick->scope->admit_folder(*folder, pick->depth);
-    shell::Executor::shared().spawn([scope = pick->scope, responder = pick->responder, depth = pick->depth, folder = *folder] {
+    auto queued = shell::Executor::shared().spawn([scope = pick->scope, responder = pick->responder, depth = pick->depth, folder = *folder] {
         if (auto kept = scope->keep_picked_folder(folder, depth); kept.is_error())
             std::fprintf(stderr, "quillmere: %s\n", kept.error().message.c_str());
         responder->resolve(folder);
     });
+    if (queued.is_error())
+        pick->responder->reject(queued.error().message);
 }
 
 Result<bool> flag(nlohmann::json const& options, char const* name)

@@ -59,7 +59,7 @@ void read_text_file(std::shared_ptr<FsScope> scope, shell::Invocation& call)
     auto path = call.string_arg("path");
     if (path.is_error())
         return call.responder->reject(path.error().message);
-    shell::Executor::shared().spawn([scope = std::move(scope), sent = path.release_value(), responder = call.responder] {
+    auto queued = shell::Executor::shared().spawn([scope = std::move(scope), sent = path.release_value(), responder = call.responder] {
         auto resolved = scope->check(sent);
         if (resolved.is_error())
             return responder->reject(resolved.error().message);
@@ -68,6 +68,8 @@ void read_text_file(std::shared_ptr<FsScope> scope, shell::Invocation& call)
             return responder->reject(bytes.error().message);
         responder->resolve_raw(bytes.release_value());
     });
+    if (queued.is_error())
+        call.responder->reject(queued.error().message);
 }
 
 } // namespace

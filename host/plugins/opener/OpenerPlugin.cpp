@@ -167,13 +167,15 @@ Result<shell::Plugin> make_opener_plugin()
                     call.responder->reject(paths.error().message);
                     return shell::CommandOutcome::Handled;
                 }
-                shell::Executor::shared().spawn([paths = paths.release_value(), responder = call.responder] {
+                auto queued = shell::Executor::shared().spawn([paths = paths.release_value(), responder = call.responder] {
                     auto shown = reveal(paths);
                     if (shown.is_error())
                         responder->reject(shown.error().message);
                     else
                         responder->resolve(nullptr);
                 });
+                if (queued.is_error())
+                    call.responder->reject(queued.error().message);
                 return shell::CommandOutcome::Handled;
             }
             if (call.command == "open_url") {
@@ -183,13 +185,15 @@ Result<shell::Plugin> make_opener_plugin()
                     call.responder->reject(admitted.error().message);
                     return shell::CommandOutcome::Handled;
                 }
-                shell::Executor::shared().spawn([url = url.release_value(), responder = call.responder] {
+                auto queued = shell::Executor::shared().spawn([url = url.release_value(), responder = call.responder] {
                     auto opened = open_with_default_handler(url);
                     if (opened.is_error())
                         responder->reject(opened.error().message);
                     else
                         responder->resolve(nullptr);
                 });
+                if (queued.is_error())
+                    call.responder->reject(queued.error().message);
                 return shell::CommandOutcome::Handled;
             }
             return shell::CommandOutcome::UnknownCommand;

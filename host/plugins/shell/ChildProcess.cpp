@@ -1,13 +1,16 @@
 #include "ChildProcess.h"
 
 #include "LineReader.h"
+#include "shell/FatalSignals.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <pthread.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -61,17 +64,92 @@ bool is_executable_file(std::string const& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-struct SpawnActions {
-    posix_spawn_file_actions_t actions;
-    SpawnActions() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+// Everything the child needs between vfork and exec, prepared beforehand: the child shares the
+// host's memory and may make only async-signal-safe calls, as other threads may hold any lock.
+struct ChildSetup {
+    char const* file;
+    char* const* argv;
+    char* const* envp;
+    char const* cwd;
+    int standard[3];
+    pid_t host;
 };
 
-struct SpawnAttributes {
-    posix_spawnattr_t attributes;
-    SpawnAttributes() { posix_spawnattr_init(&attributes); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-};
+[[noreturn]] void report_and_exit(int report_fd, int error)
+{
+    while (::write(report_fd, &error, sizeof error) < 0 && errno == EINTR) { }
+    ::_exit(127);
+}
+
+[[noreturn]] void run_child(ChildSetup const& setup, int report_fd)
+{
+    // Die with the host, even when it is killed outright. The parent is the thread that forked,
+    // which is why children are only started from the event-loop thread. A host that died before
+    // this line is seen as a changed parent.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) < 0)
+        report_and_exit(report_fd, errno);
+    if (::getppid() != setup.host)
+        ::_exit(127);
+    // Its own process group, so that stopping it also stops what it started.
+    if (::setpgid(0, 0) < 0)
+        report_and_exit(report_fd, errno);
+    // Default handling of every signal, whatever the host ignores.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        ::sigaction(signal_number, &fallback, nullptr);
+    for (int target = 0; target < 3; ++target) {
+        if (::dup2(setup.standard[target], target) < 0)
+            report_and_exit(report_fd, errno);
+    }
+    // Whatever the host has open without close-on-exec (GTK, WebKit, the test harness) stays
+    // here; the report pipe closes on exec by itself.
+    if (report_fd > STDERR_FILENO + 1)
+        ::close_range(STDERR_FILENO + 1, unsigned(report_fd) - 1, 0);
+    ::close_range(unsigned(report_fd) + 1, ~0U, 0);
+    if (setup.cwd && ::chdir(setup.cwd) < 0)
+        report_and_exit(report_fd, errno);
+    sigset_t no_signals;
+    sigemptyset(&no_signals);
+    ::sigprocmask(SIG_SETMASK, &no_signals, nullptr);
+    ::execve(setup.file, setup.argv, setup.envp);
+    report_and_exit(report_fd, errno);
+}
+
+// Starts the child with vfork (no copy of the host's page tables; this thread waits until the
+// child has called exec or exited) and execs the program; its pid, or the error of the step that
+// failed (a failed chdir or exec comes back through a close-on-exec pipe that stays silent when
+// exec succeeds).
+Result<pid_t> start_process(ChildSetup const& setup)
+{
+    auto report = QUILL_TRY(make_pipe());
+    // No handler of the host may run in the child before it has reset them all.
+    sigset_t all_signals;
+    sigset_t previous;
+    sigfillset(&all_signals);
+    pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
+    pid_t pid = ::vfork();
+    if (pid == 0) {
+        run_child(setup, report.write.get());
+    }
+    int fork_error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0)
+        return make_error(os_error_text(fork_error));
+    report.write.reset();
+
+    int child_error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report.read.get(), &child_error, sizeof child_error);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0)
+        return pid;
+    // The child failed before its program ran; it has exited or is about to.
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+    return make_error(os_error_text(got == sizeof child_error ? child_error : EIO));
+}
 
 } // namespace
 
@@ -80,7 +158,14 @@ Result<void> start_detached_thread(char const* name, std::function<void()> body)
     try {
         std::thread([name = std::string(name), body = std::move(body)] {
             pthread_setname_np(pthread_self(), name.c_str());
-            body();
+            // Nothing may unwind out of a thread's top (that would end the host).
+            try {
+                body();
+            } catch (std::exception const& error) {
+                std::fprintf(stderr, "a thread of a child failed: %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "a thread of a child failed\n");
+            }
         }).detach();
         return {};
     } catch (std::system_error const& error) {
@@ -143,27 +228,6 @@ Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadS
     auto output = QUILL_TRY(make_pipe());
     auto errors = QUILL_TRY(make_pipe());
 
-    SpawnActions actions;
-    posix_spawn_file_actions_adddup2(&actions.actions, input.read.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions.actions, output.write.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions.actions, errors.write.get(), STDERR_FILENO);
-    // Whatever the host has open without close-on-exec (GTK, WebKit, the test harness) stays here.
-    posix_spawn_file_actions_addclosefrom_np(&actions.actions, STDERR_FILENO + 1);
-    if (spec.cwd)
-        posix_spawn_file_actions_addchdir_np(&actions.actions, spec.cwd->c_str());
-
-    // Its own process group, so that stopping it also stops what it started; default signal
-    // handling, whatever the host blocks or ignores.
-    SpawnAttributes attributes;
-    sigset_t no_signals;
-    sigset_t all_signals;
-    sigemptyset(&no_signals);
-    sigfillset(&all_signals);
-    posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes.attributes, 0);
-    posix_spawnattr_setsigmask(&attributes.attributes, &no_signals);
-    posix_spawnattr_setsigdefault(&attributes.attributes, &all_signals);
-
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(spec.program.c_str()));
     for (auto const& arg : spec.args)
@@ -176,10 +240,16 @@ Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadS
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    pid_t pid = 0;
-    // glibc reports a failed chdir or exec of the child as the result, so no error pipe is needed.
-    if (int error = posix_spawn(&pid, file.c_str(), &actions.actions, &attributes.attributes, argv.data(), envp.data()); error != 0)
-        return make_error(os_error_text(error));
+    ChildSetup setup {
+        file.c_str(),
+        argv.data(),
+        envp.data(),
+        spec.cwd ? spec.cwd->c_str() : nullptr,
+        { input.read.get(), output.write.get(), errors.write.get() },
+        ::getpid(),
+    };
+    auto const pid = QUILL_TRY(start_process(setup));
+    shell::guard_process_group(pid);
 
     // Only the child keeps these ends; the readers see the end of a pipe once every process that
     // inherited its writing end has closed it.
@@ -188,91 +258,88 @@ Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadS
     errors.write.reset();
 
     auto child = std::make_shared<ChildProcess>(pid);
-    auto self = child;
     auto stdout_fd = std::make_shared<UniqueFd>(std::move(output.read));
     auto stderr_fd = std::make_shared<UniqueFd>(std::move(errors.read));
 
-    // A child whose threads can't all be started is stopped and reaped at once.
-    // The waiter starts last, so here nobody else will reap the child.
-    auto abandon = [&](Error error) -> Error {
-        child->m_events.abandon();
-        ::killpg(pid, SIGKILL);
-        std::lock_guard lock(child->m_reap_mutex);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
-        child->m_reaped = true;
-        return error;
-    };
-
-    if (auto started = start_thread("quill-stdout", [self, stdout_fd] { self->read_output(std::move(*stdout_fd), ChildEvent::Kind::Stdout); }); started.is_error())
-        return abandon(started.release_error());
-    if (auto started = start_thread("quill-stderr", [self, stderr_fd] { self->read_output(std::move(*stderr_fd), ChildEvent::Kind::Stderr); }); started.is_error())
-        return abandon(started.release_error());
-    if (auto started = start_thread("quill-wait", [self] { self->wait_for_exit(); }); started.is_error())
-        return abandon(started.release_error());
+    if (auto started = start_thread("quill-stdout", [child, stdout_fd] { child->read_output(std::move(*stdout_fd), ChildEvent::Kind::Stdout); }); started.is_error())
+        return child->abandon(started.release_error());
+    if (auto started = start_thread("quill-stderr", [child, stderr_fd] { child->read_output(std::move(*stderr_fd), ChildEvent::Kind::Stderr); }); started.is_error())
+        return child->abandon(started.release_error());
 
     return Started { std::move(child), std::move(input.write) };
 }
 
+Result<void> ChildProcess::forward(std::shared_ptr<shell::Channel> channel, std::function<void()> on_terminated, ForwardingOptions options, ThreadStarter const& start_thread)
+{
+    auto self = shared_from_this();
+    auto started = start_thread("quill-wait", [self, channel = std::move(channel), on_terminated = std::move(on_terminated), options] {
+        forward_events(self->m_events, *channel, on_terminated, options, [&] { return self->wait_for_exit(); });
+    });
+    if (started.is_error())
+        return abandon(started.release_error());
+    return {};
+}
+
+Error ChildProcess::abandon(Error error)
+{
+    // Nobody else reaps the child yet: the waiter is the last thread to start.
+    m_events.abandon();
+    ::killpg(m_pid, SIGKILL);
+    std::lock_guard lock(m_reap_mutex);
+    shell::release_process_group(m_pid);
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
+    m_reaped = true;
+    return error;
+}
+
 void ChildProcess::read_output(UniqueFd fd, ChildEvent::Kind kind)
 {
-    {
-        std::shared_lock lock(m_output_lock);
-        m_readers_holding.count_down();
-        auto reader = LineReader::for_fd(fd.get());
-        for (;;) {
-            auto line = reader.next_line();
-            if (line.is_error()) {
-                m_events.put(ChildEvent::error(line.error().message));
-                break;
-            }
-            if (!line.value())
-                break;
-            if (!m_events.put(ChildEvent::output(kind, std::move(*line.value()))))
-                break;
+    auto reader = LineReader::for_fd(fd.get());
+    for (;;) {
+        auto line = reader.next_line();
+        if (line.is_error()) {
+            m_events.put(ChildEvent::error(line.error().message));
+            break;
         }
-        fd.reset();
+        if (!line.value())
+            break;
+        if (!m_events.put(ChildEvent::output(kind, std::move(*line.value()))))
+            break;
     }
+    fd.reset();
     m_events.producer_done();
 }
 
-void ChildProcess::wait_for_exit()
+ChildEvent ChildProcess::wait_for_exit()
 {
-    // Wait without reaping: the exited child keeps its process id (and group id) reserved while
-    // its output may still be coming, so a kill meanwhile can only reach its own group.
+    // Both pipes are closed by now, so this comes after every line. Waiting without reaping first
+    // keeps the process id (and group id) reserved until it leaves the crash guard.
     siginfo_t info {};
     int result;
     do {
         result = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT);
     } while (result < 0 && errno == EINTR);
-    if (result < 0) {
-        m_events.put(ChildEvent::error(os_error_text(errno)));
-        m_events.producer_done();
-        return;
-    }
+    if (result < 0)
+        return ChildEvent::error(os_error_text(errno));
 
-    m_readers_holding.wait();
+    int status = 0;
+    int error = 0;
     {
-        std::unique_lock lock(m_output_lock);
-        int status = 0;
-        int error = 0;
-        {
-            std::lock_guard reap(m_reap_mutex);
-            pid_t reaped;
-            do {
-                reaped = ::waitpid(m_pid, &status, 0);
-            } while (reaped < 0 && errno == EINTR);
-            if (reaped < 0)
-                error = errno;
-            m_reaped = true;
-        }
-        if (error)
-            m_events.put(ChildEvent::error(os_error_text(error)));
-        else if (WIFSIGNALED(status))
-            m_events.put(ChildEvent::terminated(std::nullopt, WTERMSIG(status)));
-        else
-            m_events.put(ChildEvent::terminated(WEXITSTATUS(status), std::nullopt));
+        std::lock_guard reap(m_reap_mutex);
+        shell::release_process_group(m_pid);
+        pid_t reaped;
+        do {
+            reaped = ::waitpid(m_pid, &status, 0);
+        } while (reaped < 0 && errno == EINTR);
+        if (reaped < 0)
+            error = errno;
+        m_reaped = true;
     }
-    m_events.producer_done();
+    if (error)
+        return ChildEvent::error(os_error_text(error));
+    if (WIFSIGNALED(status))
+        return ChildEvent::terminated(std::nullopt, WTERMSIG(status));
+    return ChildEvent::terminated(WEXITSTATUS(status), std::nullopt);
 }
 
 Result<void> ChildProcess::kill_group()

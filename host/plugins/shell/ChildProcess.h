@@ -1,15 +1,15 @@
 #pragma once
 
 #include "EventQueue.h"
+#include "Forwarding.h"
 #include "UniqueFd.h"
+#include "shell/Channel.h"
 #include "shell/Result.h"
 
 #include <functional>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -29,9 +29,9 @@ using ThreadStarter = std::function<Result<void>(char const* name, std::function
 Result<void> start_detached_thread(char const* name, std::function<void()> body);
 
 // One started child: the leader of its own process group, with its standard output and error
-// read by two reader threads and its end awaited by a waiter thread, all of which feed events().
-// The waiter queues "Terminated" only after both readers have finished (they hold m_output_lock
-// shared for their whole life; the waiter takes it exclusively).
+// read by two reader threads into events(). forward() starts its third thread, which hands the
+// events to the page channel as they come, then, once both pipes are closed, waits for the
+// process and sends "Terminated" last. No thread of a pool is held by a child.
 // Thread-safe: kill_group() from the event-loop thread, the rest from the child's own threads.
 class ChildProcess : public std::enable_shared_from_this<ChildProcess> {
 public:
@@ -40,8 +40,14 @@ public:
         UniqueFd stdin_writer; // the host's end of the child's standard input
     };
 
-    // Nothing is left behind on failure: no pipe, no thread, no running child.
+    // Nothing is left behind on failure: no pipe, no thread, no running child. Call it from the
+    // event-loop thread: the child is killed when the thread that started it ends, meant to be
+    // when the host ends, however it ends.
     static Result<Started> spawn(SpawnSpec const&, ThreadStarter const& start_thread = start_detached_thread);
+
+    // Starts the forwarding to channel (see forward_events). When its thread can't be started,
+    // the child is stopped and reaped, nothing is sent, and the text is the failure.
+    Result<void> forward(std::shared_ptr<shell::Channel>, std::function<void()> on_terminated, ForwardingOptions = {}, ThreadStarter const& start_thread = start_detached_thread);
 
     pid_t pid() const { return m_pid; }
     EventQueue& events() { return m_events; }
@@ -53,12 +59,11 @@ public:
 
 private:
     void read_output(UniqueFd fd, ChildEvent::Kind kind);
-    void wait_for_exit();
+    ChildEvent wait_for_exit();
+    Error abandon(Error);
 
     pid_t const m_pid;
-    EventQueue m_events { 3 };
-    std::shared_mutex m_output_lock;
-    std::latch m_readers_holding { 2 };
+    EventQueue m_events { 2 };
     // Held while the child is reaped, so kill_group() never signals a process id that may
     // already belong to someone else.
     std::mutex m_reap_mutex;

@@ -74,4 +74,10 @@ void EventQueue::abandon()
     m_ready.notify_all();
 }
 
+bool EventQueue::abandoned()
+{
+    std::lock_guard lock(m_mutex);
+    return m_abandoned;
+}
+
 } // namespace quill::plugins::process

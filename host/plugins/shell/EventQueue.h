@@ -10,7 +10,7 @@ namespace quill::plugins::process {
 
 // A queue that holds one event: a producer with an event in hand waits until the consumer has
 // taken the previous one, so a slow page slows the child down instead of losing lines.
-// Thread-safe: the producers (two readers and the waiter) and one consumer (the forwarding task).
+// Thread-safe: the producers (the two readers) and one consumer (the child's forwarding thread).
 class EventQueue {
 public:
     explicit EventQueue(int producers);
@@ -27,6 +27,7 @@ public:
 
     // Nobody will take events any more (the start failed half-way): producers stop waiting.
     void abandon();
+    bool abandoned();
 
 private:
     std::mutex m_mutex;

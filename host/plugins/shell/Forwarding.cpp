@@ -50,16 +50,23 @@ nlohmann::json spawn_event_message(ChildEvent const& event, OutputEncoding encod
     return nullptr;
 }
 
-void forward_events(EventQueue& events, shell::Channel& channel, std::function<void()> const& on_terminated, ForwardingOptions options)
+void forward_events(EventQueue& events, shell::Channel& channel, std::function<void()> const& on_terminated, ForwardingOptions options,
+    std::function<std::optional<ChildEvent>()> const& last)
 {
     std::uint64_t index = 0;
-    while (auto event = events.take()) {
-        if (event->kind == ChildEvent::Kind::Terminated && on_terminated)
+    auto send = [&](ChildEvent const& event) {
+        if (event.kind == ChildEvent::Kind::Terminated && on_terminated)
             on_terminated();
-        auto message = spawn_event_message(*event, options.encoding);
+        auto message = spawn_event_message(event, options.encoding);
         while (!channel.deliver(index, message))
             std::this_thread::sleep_for(options.retry_interval);
         ++index;
+    };
+    while (auto event = events.take())
+        send(*event);
+    if (last && !events.abandoned()) {
+        if (auto event = last())
+            send(*event);
     }
     channel.end(index);
 }

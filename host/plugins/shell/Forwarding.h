@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace quill::plugins::process {
@@ -23,10 +24,11 @@ struct ForwardingOptions {
     std::chrono::milliseconds retry_interval { 15 };
 };
 
-// A child's forwarding task: takes its events in order, calls on_terminated before "Terminated"
-// is sent, delivers each with the next index (a failed delivery is repeated with the same index
-// until it goes through) and ends the channel after the last event. Blocks until then; runs on
-// an executor thread.
-void forward_events(EventQueue&, shell::Channel&, std::function<void()> const& on_terminated, ForwardingOptions = {});
+// A child's forwarding: takes its events in order, then the one that last gives once the queue
+// is done (the child's end), calls on_terminated before "Terminated" is sent, delivers each with
+// the next index (a failed delivery is repeated with the same index until it goes through) and
+// ends the channel after the last event. Blocks until then, on a thread of the child's own.
+void forward_events(EventQueue&, shell::Channel&, std::function<void()> const& on_terminated, ForwardingOptions = {},
+    std::function<std::optional<ChildEvent>()> const& last = {});
 
 } // namespace quill::plugins::process

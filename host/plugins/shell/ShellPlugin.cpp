@@ -4,7 +4,6 @@
 #include "Forwarding.h"
 #include "bridge/ShellScope.h"
 #include "shell/App.h"
-#include "shell/Executor.h"
 #include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
 
@@ -154,10 +153,14 @@ void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
     auto const pid = static_cast<std::uint32_t>(child->pid());
     record->insert(pid, { child, std::move(started.value().stdin_writer) });
 
-    shell::Executor::shared().spawn([record, child, pid, channel = channel.release_value(), encoding = request.value().encoding] {
-        ChannelUntilExit until_exit(channel, record);
-        process::forward_events(child->events(), until_exit, [&] { record->remove(pid, *child); }, { encoding });
-    });
+    auto until_exit = std::make_shared<ChannelUntilExit>(channel.release_value(), record);
+    auto forwarding = child->forward(until_exit, [record, pid, child = child.get()] { record->remove(pid, *child); }, { request.value().encoding });
+    if (forwarding.is_error()) {
+        // The child is stopped already; the page gets the refusal and only the end marker.
+        record->remove(pid, *child);
+        until_exit->end(0);
+        return call.responder->reject(forwarding.error().message);
+    }
     call.responder->resolve(pid);
 }
 

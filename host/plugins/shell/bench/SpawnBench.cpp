@@ -164,14 +164,14 @@ int main(int argc, char** argv)
 
     // Warm the web view's script path once so neither run pays for it.
     timed(1000, [&] {
-        shell::Executor::shared().spawn([channel, message] {
+        (void)shell::Executor::shared().spawn([channel, message] {
             for (std::uint64_t index = 0; index < 1000; ++index)
                 channel->deliver(index, message);
         });
     });
 
     auto const ceiling_seconds = timed(lines, [&] {
-        shell::Executor::shared().spawn([message, lines] {
+        (void)shell::Executor::shared().spawn([message, lines] {
             ScriptPacer pacer(64);
             auto const text = message.dump();
             for (std::uint64_t index = 0; index < std::uint64_t(lines); ++index)
@@ -187,7 +187,10 @@ int main(int argc, char** argv)
             std::exit(1);
         }
         auto child = started.value().child;
-        shell::Executor::shared().spawn([child, channel] { plugins::process::forward_events(child->events(), *channel, nullptr); });
+        if (auto forwarding = child->forward(channel, nullptr); forwarding.is_error()) {
+            std::fprintf(stderr, "quill-bench-spawn: %s\n", forwarding.error().message.c_str());
+            std::exit(1);
+        }
     });
 
     double const ceiling_rate = lines / ceiling_seconds;

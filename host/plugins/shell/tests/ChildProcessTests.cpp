@@ -2,6 +2,7 @@
 #include "plugins/shell/ChildrenRecord.h"
 #include "plugins/shell/Forwarding.h"
 #include "plugins/shell/tests/ShellTestSupport.h"
+#include "shell/FatalSignals.h"
 
 #include <atomic>
 #include <csignal>
@@ -41,7 +42,7 @@ Run run_to_end(SpawnSpec const& spec)
     if (started.is_error())
         return {};
     RecordingChannel channel;
-    forward_events(started.value().child->events(), channel, nullptr);
+    EXPECT_TRUE(forward_to_end(*started.value().child, channel));
     return { channel.messages, channel.indices, channel.end_index };
 }
 
@@ -91,7 +92,7 @@ TEST(ChildProcess, RawEncodingDeliversBytes)
     auto started = ChildProcess::spawn(sh("printf 'caf\\351\\n'"));
     ASSERT_TRUE(started.is_ok());
     RecordingChannel channel;
-    forward_events(started.value().child->events(), channel, nullptr, { OutputEncoding::Raw });
+    ASSERT_TRUE(forward_to_end(*started.value().child, channel, { OutputEncoding::Raw }));
     ASSERT_EQ(channel.messages.size(), 2u);
     EXPECT_EQ(channel.messages[0], (json { { "event", "Stdout" }, { "payload", { 99, 97, 102, 0xe9, 10 } } }));
 }
@@ -196,6 +197,45 @@ TEST(ChildProcess, FailedThreadStartStopsTheChild)
     EXPECT_EQ(errno, ECHILD);
 }
 
+TEST(ChildProcess, AForwardingThreadThatCantStartStopsTheChildAndSendsNothing)
+{
+    auto started = ChildProcess::spawn({ "sleep", { "1000" }, std::nullopt, {} });
+    ASSERT_TRUE(started.is_ok());
+    auto child = started.value().child;
+    RecordingChannel channel;
+    ThreadStarter refuse = [](char const*, std::function<void()>) -> quill::Result<void> {
+        return quill::make_error("unable to start a thread for the child: Resource temporarily unavailable (os error 11)");
+    };
+    auto forwarding = child->forward(lent(channel), nullptr, {}, refuse);
+    ASSERT_TRUE(forwarding.is_error());
+    EXPECT_EQ(forwarding.error().message, "unable to start a thread for the child: Resource temporarily unavailable (os error 11)");
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(channel.messages.empty());
+}
+
+// What a fatal signal's handler does, called directly: every group it holds is killed, more of
+// them than its first table takes.
+TEST(ChildProcess, TheCrashGuardKillsEveryRunningGroup)
+{
+    std::vector<std::shared_ptr<ChildProcess>> children;
+    std::vector<RecordingChannel> channels(70);
+    for (auto& channel : channels) {
+        auto started = ChildProcess::spawn(sh("sleep 1000 & wait"));
+        ASSERT_TRUE(started.is_ok());
+        children.push_back(started.value().child);
+        ASSERT_TRUE(children.back()->forward(lent(channel), nullptr).is_ok());
+    }
+    quill::shell::kill_guarded_groups();
+    for (auto& channel : channels) {
+        for (int i = 0; i < 1000 && !channel.ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(channel.ended());
+        std::lock_guard lock(channel.mutex);
+        EXPECT_EQ(channel.messages, (std::vector<json> { terminated(nullptr, SIGKILL) }));
+    }
+}
+
 TEST(ChildProcess, KillStopsTheWholeGroupAndTerminatedFollows)
 {
     auto started = ChildProcess::spawn(sh("sleep 1000 & echo $!; wait"));
@@ -208,7 +248,7 @@ TEST(ChildProcess, KillStopsTheWholeGroupAndTerminatedFollows)
 
     ASSERT_TRUE(child->kill_group().is_ok());
     RecordingChannel channel;
-    forward_events(child->events(), channel, nullptr);
+    ASSERT_TRUE(forward_to_end(*child, channel));
     EXPECT_EQ(channel.messages, (std::vector<json> { terminated(nullptr, SIGKILL) }));
     for (int i = 0; i < 100 && is_running(grandchild); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,7 +263,7 @@ TEST(ChildProcess, AChildReadingInputWaitsUntilKilled)
     ASSERT_TRUE(started.is_ok());
     auto child = started.value().child;
     RecordingChannel channel;
-    std::thread forwarding([&] { forward_events(child->events(), channel, nullptr); });
+    ASSERT_TRUE(child->forward(lent(channel), nullptr).is_ok());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
         std::lock_guard lock(channel.mutex);
@@ -231,7 +271,9 @@ TEST(ChildProcess, AChildReadingInputWaitsUntilKilled)
     }
     ASSERT_TRUE(child->kill_group().is_ok());
     started.value().stdin_writer.reset();
-    forwarding.join();
+    for (int i = 0; i < 1000 && !channel.ended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard lock(channel.mutex);
     EXPECT_EQ(channel.messages, (std::vector<json> { terminated(nullptr, SIGKILL) }));
 }
 
@@ -325,7 +367,7 @@ TEST(ChildrenRecord, KillOfAnAbsentOrRemovedChildIsASuccessThatDoesNothing)
     EXPECT_TRUE(record.kill(pid).is_ok());
 
     RecordingChannel channel;
-    forward_events(child->events(), channel, nullptr);
+    ASSERT_TRUE(forward_to_end(*child, channel));
     EXPECT_EQ(channel.messages, (std::vector<json> { terminated(nullptr, SIGKILL) }));
     EXPECT_TRUE(record.kill(pid).is_ok());
 }

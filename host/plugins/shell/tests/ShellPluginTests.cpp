@@ -6,15 +6,18 @@
 #include "bridge/CompiledCapabilities.h"
 #include "shell/App.h"
 #include "shell/Invocation.h"
+#include "shell/testing/NoRoomForThreads.h"
 #include "shell/testing/TestDoubles.h"
 
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace quill;
@@ -52,7 +55,11 @@ protected:
         invocation.webview_label = "main";
         invocation.scope_ids = { 1 };
         invocation.scopes = &authority;
-        invocation.make_channel = [this](std::string_view) -> Result<std::shared_ptr<shell::Channel>> { return std::shared_ptr<shell::Channel>(channel); };
+        invocation.make_channel = [this](std::string_view) -> Result<std::shared_ptr<shell::Channel>> {
+            if (!fresh_channels)
+                return std::shared_ptr<shell::Channel>(channel);
+            return std::shared_ptr<shell::Channel>(channels.emplace_back(std::make_shared<RecordingChannel>()));
+        };
         EXPECT_EQ(plugin.command_handler(invocation), shell::CommandOutcome::Handled);
         return answer;
     }
@@ -69,7 +76,20 @@ protected:
     shell::Plugin plugin;
     std::shared_ptr<plugins::process::ChildrenRecord> record;
     std::shared_ptr<RecordingChannel> channel = std::make_shared<RecordingChannel>();
+    // Set: every call gets a channel of its own, kept here.
+    bool fresh_channels { false };
+    std::vector<std::shared_ptr<RecordingChannel>> channels;
 };
+
+using ShellPluginDeathTest = ShellPlugin;
+
+int thread_count()
+{
+    int count = 0;
+    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 struct Refusal {
     char const* name;
@@ -160,6 +180,47 @@ TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
     std::lock_guard lock(channel->mutex);
     EXPECT_EQ(channel->messages.size(), 2u);
     EXPECT_FALSE(channel->end_index);
+}
+
+TEST_F(ShellPlugin, EndedChildrenLeaveNoThreadBehind)
+{
+    fresh_channels = true;
+    int const before = thread_count();
+    for (int child = 0; child < 200; ++child)
+        ASSERT_EQ(call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 0.5" } }, { "onEvent", "__CHANNEL__:7" } })->kind(), "ok");
+    int const running = thread_count();
+    for (auto const& each : channels) {
+        for (int i = 0; i < 3000 && !each->ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(each->ended());
+    }
+    // The child's threads end just after its end marker.
+    int after = thread_count();
+    for (int i = 0; i < 500 && after > before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        after = thread_count();
+    }
+    std::printf("threads: %d before, %d while 200 children ran, %d once they ended\n", before, running, after);
+    EXPECT_LE(after, before);
+    EXPECT_EQ(record->size(), 0u);
+}
+
+TEST_F(ShellPluginDeathTest, ASpawnWithNoRoomForItsThreadsIsRefusedAndTheHostServesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT({
+        if (!quill::testing::leave_no_room_for_threads())
+            std::_Exit(3);
+        auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 1000" } }, { "onEvent", "__CHANNEL__:7" } });
+        auto const text = answer->value().is_string() ? answer->value().get<std::string>() : answer->value().dump();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        bool ok = answer->kind() == "error" && text.starts_with("unable to start a thread for the child: ");
+        ok = ok && channel->end_index == 0u && record->size() == 0u;
+        // The child was stopped and reaped: this process has none left.
+        ok = ok && ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+        ok = ok && call("kill", { { "cmd", "killChild" }, { "pid", 999999 } })->kind() == "ok";
+        std::_Exit(ok ? 0 : 1);
+    }, ::testing::ExitedWithCode(0), "unable to start a thread for the child: ");
 }
 
 TEST_F(ShellPlugin, OpenRefusesWhatIsNotALink)

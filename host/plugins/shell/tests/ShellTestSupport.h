@@ -2,7 +2,11 @@
 
 // Shared by the shell plug-in's tests.
 
+#include "plugins/shell/ChildProcess.h"
 #include "shell/Channel.h"
+
+#include <chrono>
+#include <thread>
 
 #include <cstdint>
 #include <fstream>
@@ -51,6 +55,22 @@ public:
     std::optional<std::uint64_t> end_index;
     int end_calls { 0 };
 };
+
+// The channel, lent to the child's forwarding thread; the caller keeps it alive until the end.
+inline std::shared_ptr<shell::Channel> lent(RecordingChannel& channel)
+{
+    return std::shared_ptr<shell::Channel>(&channel, [](shell::Channel*) { });
+}
+
+// Forwards the child's events on its own thread and waits (up to a minute) for the end marker.
+inline bool forward_to_end(ChildProcess& child, RecordingChannel& channel, ForwardingOptions options = {})
+{
+    if (child.forward(lent(channel), nullptr, options).is_error())
+        return false;
+    for (int i = 0; i < 6000 && !channel.ended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return channel.ended();
+}
 
 // Alive and not a zombie (a grandchild is reaped by whoever adopts it, maybe never in a container).
 inline bool is_running(int pid)
