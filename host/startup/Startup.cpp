@@ -9,13 +9,18 @@
 #include "plugins/path/PathPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
 #include "shell/Fatal.h"
+#include "shell/FatalSignals.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <csignal>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <pthread.h>
+#include <X11/Xlib.h>
 
 namespace quill::startup {
 
@@ -69,6 +74,40 @@ void* build_context_on_thread(void* data)
     return nullptr;
 }
 
+// The running application, for the ways out that don't go through its window.
+shell::Application* running_app = nullptr;
+
+// A terminal's signals and a logout end the program the way closing its window does: the exit
+// hook stops every child, then the process ends with 128 + the signal number.
+void end_on_signals()
+{
+    for (int signal_number : { SIGTERM, SIGHUP, SIGINT }) {
+        g_unix_signal_add(signal_number, [](gpointer data) -> gboolean {
+            if (running_app)
+                running_app->exit(128 + GPOINTER_TO_INT(data));
+            return G_SOURCE_REMOVE;
+        }, GINT_TO_POINTER(signal_number));
+    }
+}
+
+// Xlib ends the process when this returns, and nothing can be drawn any more: the exit hook runs
+// here, then the process ends.
+int on_display_lost(Display*)
+{
+    std::fprintf(stderr, "the connection to the display was lost\n");
+    if (running_app)
+        running_app->exit(1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void end_on_display_loss()
+{
+    if (auto* display = gdk_display_get_default(); display && GDK_IS_X11_DISPLAY(display))
+        XSetIOErrorHandler(on_display_lost);
+}
+
 } // namespace
 
 context::Context create_context(std::function<Result<context::Context>()> const& builder)
@@ -103,6 +142,7 @@ std::vector<std::string> registered_plugin_names()
 
 void start(Options options)
 {
+    shell::install_fatal_signal_handlers();
     auto created = shell::ApplicationBuilder::create();
     if (created.is_error())
         shell::fatal("error while running the application: " + created.error().message);
@@ -137,6 +177,9 @@ void start(Options options)
     auto app = std::move(builder).build(std::move(shell_context));
     if (app.is_error())
         shell::fatal("error while running the application: " + app.error().message);
+    running_app = app.value().get();
+    end_on_signals();
+    end_on_display_loss();
     int code = app.value()->run();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -9,3 +9,17 @@ set_tests_properties(window.shell.spawn-flood PROPERTIES TIMEOUT 600)
 add_test(NAME window.shell.exit-stops-children
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exit-check.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR}/spawn-exit.js)
 set_tests_properties(window.shell.exit-stops-children PROPERTIES LABELS "window" TIMEOUT 120)
+# Ending the host from outside: by a signal, or by taking its display away.
+foreach(_end TERM:143 HUP:129 INT:130 SEGV:139 ABRT:134 BUS:135 KILL:137:grandchild display:1)
+    string(REPLACE ":" ";" _end "${_end}")
+    list(GET _end 0 _how)
+    list(GET _end 1 _code)
+    list(LENGTH _end _parts)
+    set(_left none)
+    if(_parts GREATER 2)
+        list(GET _end 2 _left)
+    endif()
+    add_test(NAME window.shell.host-ends-by-${_how}
+        COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/host-end-check.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR}/spawn-and-hold.js ${_how} ${_code} ${_left})
+    set_tests_properties(window.shell.host-ends-by-${_how} PROPERTIES LABELS "window" TIMEOUT 180)
+endforeach()
