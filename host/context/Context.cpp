@@ -3,28 +3,17 @@
 #include "bridge/Authority.h"
 #include "bridge/CompiledCapabilities.h"
 
-#include <glib.h>
-
 namespace quill::context {
-
-void UriDeleter::operator()(GUri* uri) const
-{
-    g_uri_unref(uri);
-}
 
 namespace {
 
-Result<UriPtr> parse_url(std::string_view text)
+Result<shell::GUniquePtr<GUri>> parse_url(std::string_view text)
 {
-    GError* error = nullptr;
-    GUri* uri = g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, &error);
-    if (!uri) {
-        std::string message = "invalid development URL \"" + std::string(text) + "\": " + (error ? error->message : "unknown error");
-        if (error)
-            g_error_free(error);
-        return make_error(message);
-    }
-    return UriPtr(uri);
+    shell::GUniqueOutPtr<GError> error;
+    shell::GUniquePtr<GUri> uri(g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, &error.out()));
+    if (!uri)
+        return make_error("invalid development URL \"" + std::string(text) + "\": " + (error ? error->message : "unknown error"));
+    return uri;
 }
 
 } // namespace

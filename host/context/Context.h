@@ -3,6 +3,7 @@
 #include "AssetSet.h"
 #include "CompiledConfig.h"
 #include "SemanticVersion.h"
+#include "shell/GUniquePtr.h"
 #include "shell/Result.h"
 #include "shell/WindowConfig.h"
 
@@ -12,21 +13,14 @@
 #include <optional>
 #include <string>
 
-typedef struct _GUri GUri;
-
 namespace quill::bridge {
 class Authority;
 }
 
 namespace quill::context {
 
-struct UriDeleter {
-    void operator()(GUri*) const;
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
-
 struct BuildSettings {
-    UriPtr dev_url; // parsed when the context is built
+    shell::GUniquePtr<GUri> dev_url; // parsed when the context is built
     std::string_view frontend_dist;
 };
 

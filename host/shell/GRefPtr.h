@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/GUniquePtr.h"
+
 #include <glib-object.h>
-#include <memory>
 #include <utility>
 
 namespace quill::shell {
@@ -54,32 +55,5 @@ private:
 
 template<typename T>
 GRefPtr<T> adopt_gref(T* object) { return GRefPtr<T>::adopt(object); }
-
-struct GFreeDeleter {
-    void operator()(void* pointer) const { g_free(pointer); }
-};
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
-
-// For out-parameters: GError* error = nullptr; f(&error); GErrorPtr owned(error);
-class GErrorSlot {
-public:
-    ~GErrorSlot()
-    {
-        if (m_error)
-            g_error_free(m_error);
-    }
-    GError** out() { return &m_error; }
-    explicit operator bool() const { return m_error; }
-    char const* message() const { return m_error ? m_error->message : ""; }
-    GError* get() const { return m_error; }
-
-private:
-    GError* m_error { nullptr };
-};
 
 } // namespace quill::shell

@@ -1,6 +1,7 @@
 #include "ConfigSource.h"
 
 #include "SourceWriter.h"
+#include "shell/GRefPtr.h"
 
 #include <fstream>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -35,15 +36,12 @@ Result<std::string> text_of(json const& object, char const* name)
 // 16x16 pixels as RGBA rows from the top.
 Result<std::vector<std::uint8_t>> icon_pixels(fs::path const& file, int& width, int& height)
 {
-    GError* error = nullptr;
-    GdkPixbuf* loaded = gdk_pixbuf_new_from_file(file.c_str(), &error);
-    if (!loaded) {
-        std::string message = "could not load the window icon " + file.string() + ": " + (error ? error->message : "");
-        if (error)
-            g_error_free(error);
-        return make_error(message);
-    }
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_has_alpha(loaded) ? loaded : gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
+    shell::GUniqueOutPtr<GError> error;
+    auto loaded = shell::adopt_gref(gdk_pixbuf_new_from_file(file.c_str(), &error.out()));
+    if (!loaded)
+        return make_error("could not load the window icon " + file.string() + ": " + (error ? error->message : ""));
+    auto with_alpha = gdk_pixbuf_get_has_alpha(loaded.get()) ? loaded : shell::adopt_gref(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
+    GdkPixbuf* pixbuf = with_alpha.get();
     width = gdk_pixbuf_get_width(pixbuf);
     height = gdk_pixbuf_get_height(pixbuf);
     int stride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -51,9 +49,6 @@ Result<std::vector<std::uint8_t>> icon_pixels(fs::path const& file, int& width, 
     std::vector<std::uint8_t> rgba;
     for (int row = 0; row < height; ++row)
         rgba.insert(rgba.end(), pixels + row * stride, pixels + row * stride + width * 4);
-    if (pixbuf != loaded)
-        g_object_unref(pixbuf);
-    g_object_unref(loaded);
     return rgba;
 }
 

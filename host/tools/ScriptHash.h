@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/GUniquePtr.h"
+
 #include <cstdint>
-#include <glib.h>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,13 @@ namespace quill::tools {
 // "'sha256-<standard base64 of the digest>'": how the asset set names a script's content.
 inline std::string script_hash_text(std::vector<std::uint8_t> const& content)
 {
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, content.data(), gssize(content.size()));
+    shell::GUniquePtr<GChecksum> checksum(g_checksum_new(G_CHECKSUM_SHA256));
+    g_checksum_update(checksum.get(), content.data(), gssize(content.size()));
     std::uint8_t digest[32];
     gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    gchar* base64 = g_base64_encode(digest, length);
-    std::string text = "'sha256-" + std::string(base64) + "'";
-    g_free(base64);
-    return text;
+    g_checksum_get_digest(checksum.get(), digest, &length);
+    shell::GUniquePtr<char> base64(g_base64_encode(digest, length));
+    return "'sha256-" + std::string(base64.get()) + "'";
 }
 
 } // namespace quill::tools

@@ -1,6 +1,7 @@
 #include "PathPlugin.h"
 
 #include "PathRules.h"
+#include "shell/GUniquePtr.h"
 #include "shell/Invocation.h"
 
 #include <algorithm>
@@ -16,10 +17,7 @@ using Json = nlohmann::json;
 
 std::string current_folder()
 {
-    char* folder = g_get_current_dir();
-    std::string result(folder);
-    g_free(folder);
-    return result;
+    return shell::GUniquePtr<char>(g_get_current_dir()).get();
 }
 
 Result<std::string> base_directory(std::string const& name)

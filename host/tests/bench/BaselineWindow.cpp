@@ -1,6 +1,9 @@
 // quill-bench-baseline SCRIPT.js: the bare GTK/WebKitGTK baseline of scripts/bench. One 800x600
 // window whose web view loads an empty page from a custom scheme; after the load it runs SCRIPT.js
 // in the page as the body of an async function, prints the JSON of the result and exits.
+#include "shell/GRefPtr.h"
+#include "shell/GUniquePtr.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,34 +12,34 @@
 
 namespace {
 
+using quill::shell::adopt_gref;
+using quill::shell::GUniqueOutPtr;
+using quill::shell::GUniquePtr;
+
 std::string script;
-GMainLoop* loop;
+GUniquePtr<GMainLoop> loop;
 int exit_code = 1;
 
 void serve(WebKitURISchemeRequest* request, gpointer)
 {
     static char const page[] = "<!doctype html><html><head><meta charset=\"utf-8\"><title>baseline</title></head><body></body></html>";
-    GInputStream* stream = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
-    webkit_uri_scheme_request_finish(request, stream, sizeof page - 1, "text/html");
-    g_object_unref(stream);
+    auto stream = adopt_gref(g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr));
+    webkit_uri_scheme_request_finish(request, stream.get(), sizeof page - 1, "text/html");
 }
 
 void done(GObject* source, GAsyncResult* result, gpointer)
 {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    GUniqueOutPtr<GError> error;
+    auto value = adopt_gref(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error.out()));
     if (value) {
-        char* json = jsc_value_to_json(value, 0);
-        std::printf("%s\n", json ? json : "null");
+        GUniquePtr<char> json(jsc_value_to_json(value.get(), 0));
+        std::printf("%s\n", json ? json.get() : "null");
         std::fflush(stdout);
-        g_free(json);
-        g_object_unref(value);
         exit_code = 0;
     } else {
         std::fprintf(stderr, "%s\n", error ? error->message : "script failed");
-        g_clear_error(&error);
     }
-    g_main_loop_quit(loop);
+    g_main_loop_quit(loop.get());
 }
 
 } // namespace
@@ -49,10 +52,10 @@ int main(int argc, char** argv)
     }
     std::ifstream file(argv[1]);
     script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    loop = g_main_loop_new(nullptr, FALSE);
+    loop.reset(g_main_loop_new(nullptr, FALSE));
 
-    gchar* data_dir = g_dir_make_tmp("quill-baseline-XXXXXX", nullptr);
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", data_dir, nullptr);
+    GUniquePtr<char> data_dir(g_dir_make_tmp("quill-baseline-XXXXXX", nullptr));
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir.get(), "base-cache-directory", data_dir.get(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bench");
     webkit_web_context_register_uri_scheme(context, "bench", serve, nullptr, nullptr);
@@ -66,10 +69,9 @@ int main(int argc, char** argv)
             webkit_web_view_call_async_javascript_function(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, done, nullptr); }), nullptr);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/");
     gtk_widget_show_all(window);
-    g_main_loop_run(loop);
+    g_main_loop_run(loop.get());
 
-    gchar* command[] = { const_cast<gchar*>("rm"), const_cast<gchar*>("-rf"), data_dir, nullptr };
+    gchar* command[] = { const_cast<gchar*>("rm"), const_cast<gchar*>("-rf"), data_dir.get(), nullptr };
     g_spawn_sync(nullptr, command, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    g_free(data_dir);
     return exit_code;
 }

@@ -18,6 +18,7 @@
 
 #include "shell/Application.h"
 #include "shell/GRefPtr.h"
+#include "shell/GUniquePtr.h"
 
 #include <cairo.h>
 #include <cstdio>
@@ -161,9 +162,8 @@ void script_done(GObject* source, GAsyncResult* result, gpointer)
         return;
     }
     auto owned = shell::adopt_gref(value);
-    char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-    std::printf("%s\n", json ? json : "null");
-    g_free(json);
+    shell::GUniquePtr<char> json(jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0));
+    std::printf("%s\n", json ? json.get() : "null");
     finish_with(0);
 }
 

@@ -4,6 +4,8 @@
 // that opens is answered through the real GTK dialog with the next folder given, or cancelled
 // when none is left. Event-loop thread only. Header-only so that plug-in tests can use it too.
 
+#include "shell/GUniquePtr.h"
+
 #include <deque>
 #include <gtk/gtk.h>
 #include <string>
@@ -39,13 +41,12 @@ private:
     static gboolean poll(gpointer data)
     {
         auto* self = static_cast<PickAnswerer*>(data);
-        GList* toplevels = gtk_window_list_toplevels();
-        for (GList* item = toplevels; item; item = item->next) {
+        shell::GUniquePtr<GList> toplevels(gtk_window_list_toplevels());
+        for (GList* item = toplevels.get(); item; item = item->next) {
             if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data)))
                 continue;
             self->step(GTK_DIALOG(item->data));
         }
-        g_list_free(toplevels);
         return G_SOURCE_CONTINUE;
     }
 
@@ -74,9 +75,8 @@ private:
         }
         int polls = GPOINTER_TO_INT(g_object_get_data(object, "quill-pick-polls")) + 1;
         g_object_set_data(object, "quill-pick-polls", GINT_TO_POINTER(polls));
-        char* shown = gtk_file_chooser_get_current_folder(chooser);
-        bool there = shown && *pending == shown;
-        g_free(shown);
+        shell::GUniquePtr<char> shown(gtk_file_chooser_get_current_folder(chooser));
+        bool there = shown && *pending == shown.get();
         if (!there && polls < 20)
             return;
         g_object_set_data(object, "quill-pick-answered", GINT_TO_POINTER(1));
