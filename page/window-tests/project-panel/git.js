@@ -79,7 +79,7 @@ if (exitAfter(refusedLink.lines, '$ git fetch origin') === 'Exited with code 0')
 if (!refusedLink.lines.some((t) => /Authentication failed/.test(t))) fail(`fetch: ${refusedLink.lines.join(' | ')}`);
 
 clearInterval(watcher);
-const everything = consoleText();
+const everything = (await wholeConsole()).map((l) => l.text).join('\n');
 for (const secret of secrets) {
 	if (everything.includes(secret)) leaks.push(`console held ${secret}`);
 	for (let i = 0; i < localStorage.length; i++) {

@@ -35,18 +35,51 @@ function pressEnter(input) {
 
 const commandInput = () => document.querySelector('input[placeholder="e.g. npm install -D tauri-icon"]');
 
-/** The console's rows as shown: their type colour and text without the prompt mark. */
+/**
+ * The console's lines by position: their type colour and text without the prompt mark. The console
+ * draws only the rows near its view, so positions it has not drawn are holes; at the bottom, where it
+ * follows the newest line, the newest lines are there.
+ */
 function consoleLines() {
 	const body = document.querySelector('[data-testid="console-body"]');
 	if (!body) return [];
-	const container = body.lastElementChild;
-	// An empty log hides the row container.
-	if (container.classList.contains('hidden')) return [];
-	return [...container.querySelectorAll('.console-row')].map((row) => {
-		const text = row.lastElementChild;
-		const kind = text.className.includes('rose') ? 'stderr' : text.className.includes('sky') ? 'info' : 'stdout';
-		return { kind, text: text.textContent.replace(/^❯?\s/, '') };
-	});
+	const spacer = body.lastElementChild;
+	// An empty log hides the rows.
+	if (spacer.classList.contains('hidden')) return [];
+	const lines = new Array(Number(spacer.dataset.rows));
+	for (const row of spacer.querySelectorAll('.console-row')) lines[Number(row.dataset.index)] = consoleLine(row);
+	return lines;
+}
+
+function consoleLine(row) {
+	const text = row.lastElementChild;
+	const kind = text.className.includes('rose') ? 'stderr' : text.className.includes('sky') ? 'info' : 'stdout';
+	return { kind, text: text.textContent.replace(/^❯?\s/, '') };
+}
+
+/** Every line of the console, read by scrolling it from the top to the bottom. */
+async function wholeConsole() {
+	const body = document.querySelector('[data-testid="console-body"]');
+	const count = consoleLines().length;
+	const lines = new Array(count);
+	let seen = 0;
+	body.dispatchEvent(new WheelEvent('wheel', { deltaY: -120, bubbles: true }));
+	body.scrollTop = 0;
+	for (;;) {
+		await frames(2);
+		const rows = body.querySelectorAll('.console-row');
+		for (const row of rows) {
+			const index = Number(row.dataset.index);
+			if (lines[index] === undefined) seen++;
+			lines[index] = consoleLine(row);
+		}
+		if (body.scrollTop + body.clientHeight >= body.scrollHeight - 1) break;
+		// On to where the last row in the page comes to the top of the view.
+		const last = rows[rows.length - 1].getBoundingClientRect().top - body.getBoundingClientRect().top;
+		body.scrollTop += Math.max(body.clientHeight, last - body.clientHeight / 4);
+	}
+	if (seen !== count) fail(`the console showed ${seen} of its ${count} lines`);
+	return lines;
 }
 
 const consoleText = () => consoleLines().map((l) => l.text).join('\n');

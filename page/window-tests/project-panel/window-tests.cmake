@@ -37,10 +37,15 @@ add_test(NAME window.settings-panel.overlay
         --pick ${_panel_dir}/fixtures/folders/alpha)
 set_tests_properties(window.settings-panel.overlay PROPERTIES LABELS "window" TIMEOUT 130)
 
-# A flood of output: every row in order, the newest drawn, rows far from sight parked.
+# A flood of output: every line in order, the newest in sight, only rows near the view in the page.
 add_test(NAME window.project-panel.console-flood
-    COMMAND ${_panel_run} ${_panel_dir}/console-flood.js --timeout 170 --pick ${_panel_projects}/npm-app)
-set_tests_properties(window.project-panel.console-flood PROPERTIES LABELS "window" TIMEOUT 180)
+    COMMAND ${_panel_run} ${_panel_dir}/console-flood.js --timeout 290 --pick ${_panel_projects}/npm-app)
+set_tests_properties(window.project-panel.console-flood PROPERTIES LABELS "window" TIMEOUT 300)
 
 # These write the one Git token entry of the session's Secret Service; one at a time.
 set_tests_properties(window.project-panel.git window.settings-panel.overlay PROPERTIES RESOURCE_LOCK git-token-store)
+
+# The console's rows laid out: the gap between rows only, times on one line, wrapped lines.
+add_test(NAME window.project-panel.console-layout
+    COMMAND ${_panel_run} ${_panel_dir}/console-layout.js --timeout 170 --pick ${_panel_projects}/npm-app)
+set_tests_properties(window.project-panel.console-layout PROPERTIES LABELS "window" TIMEOUT 180)

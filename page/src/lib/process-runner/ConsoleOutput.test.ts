@@ -49,7 +49,7 @@ describe('ConsoleOutput', () => {
 		const [row] = rowElements(container);
 		const [time, text] = row.children as unknown as HTMLElement[];
 		expect(time.textContent).toBe('[3:04:05 PM]');
-		expect(time).toHaveClass('w-16', 'shrink-0', 'select-none', 'text-zinc-600', 'tabular-nums');
+		expect(time).toHaveClass('console-time', 'shrink-0', 'whitespace-nowrap', 'select-none', 'text-zinc-600', 'tabular-nums');
 		expect(text).toHaveClass('whitespace-pre-wrap', 'break-all', 'flex-1', ...classes);
 		expect(text.classList).toHaveLength(3 + classes.length);
 		const mark = text.querySelector('span');
@@ -100,7 +100,7 @@ describe('ConsoleOutput', () => {
 		expect(screen.queryByText('Waiting for output...')).toBeNull();
 	});
 
-	test('many lists within one frame are drawn once, and a flood is drawn in frames until every entry has its row', async () => {
+	test('many lists within one frame are drawn once, and a long log keeps rows only near the view', async () => {
 		const store = new ProjectLogs();
 		store.append('p', entry('info', '$ build'));
 		const { container, rerender } = render(ConsoleOutput, { projectLogs: store.get('p')! });
@@ -112,13 +112,13 @@ describe('ConsoleOutput', () => {
 		}
 		await nextFrame();
 		expect(scrollTo.mock.calls.length).toBe(scrolls + 1);
-		const partial = rowElements(container).length;
-		expect(partial).toBeGreaterThan(1);
-		expect(partial).toBeLessThan(5000);
-		for (let i = 0; i < 500 && rowElements(container).length < 5000; i++) await nextFrame();
+		// jsdom lays nothing out and never scrolls: the view stays at the top of the log.
 		const rows = rowElements(container);
-		expect(rows).toHaveLength(5000);
-		expect(rows[4999].lastElementChild?.textContent).toBe(' line 4998\n');
+		expect(rows.length).toBeGreaterThan(10);
+		expect(rows.length).toBeLessThan(500);
+		expect(rows.map((row) => Number(row.dataset.index))).toEqual(rows.map((_, i) => i));
+		expect(rows[1].lastElementChild?.textContent).toBe(' line 0\n');
+		expect(rows[1]).toHaveClass('console-row-enter');
 	});
 
 	test('another, shorter log reuses the rows by position without animation and drops the rest', async () => {

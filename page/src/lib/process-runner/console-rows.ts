@@ -1,34 +1,21 @@
 import { mergeClasses } from '$lib/page-frame';
 import { LogSnapshot, type LogEntry, type LogList } from './log-list';
+import { RowHeights, maxScrollHeight, viewPosition, type RowMetrics } from './row-heights';
 
-// Rows the web view has to style and lay out in one frame are limited so that this takes
-// about this long; a flood of output or a switch to a very long log then never holds the page
-// up, and the rest follows in the next frames. The limit adapts to what a frame really took.
-const frameBudgetMs = 12;
-const minRowsPerFrame = 20;
-const maxRowsPerFrame = 5000;
-// Rows made for parked groups (below) in one frame are limited so that making them takes about
-// this long.
-const parkedBudgetMs = 8;
-const minParkedPerFrame = 500;
-const maxParkedPerFrame = 20000;
-
-// Rows are kept in groups, and groups in sections: the web view then walks a few sections and
-// groups, not every row of a long log, when it lays out the rows of a new frame.
-const rowsPerGroup = 25;
-const groupsPerSection = 40;
-
-// Styling and laying out a row costs far more than making it. A group away from the visible
-// part of the console is parked: its rows sit in a hidden holder, so the web view neither
-// styles nor lays them out, and the group keeps the height its rows take. Groups born out of
-// sight are parked at once; drawn groups are parked again once they leave the visible part and
-// this margin around it, so a long log keeps only a few screens of rows drawn. A full section
-// whose groups are all parked is parked in the same way. What comes near again is drawn again,
-// one section and one group per frame.
-const nearMargin = '50% 0px';
+// Rows are drawn for the visible part of the console and this much more on either side (a
+// viewport's height, at least this many pixels), so that a short scroll finds its rows drawn.
+const minOverscan = 800;
+// However far the estimates are off, no more rows than this are drawn at once.
+const maxDrawn = 400;
+// Until the web view has laid the console out, it is taken as this tall, its rows as these.
+const fallbackViewport = 480;
+const fallbackMetrics: RowMetrics = { charsPerLine: 80, oneLine: 22.75, lineHeight: 22.75, gap: 4, promptChars: 3 };
 
 // What a user does to scroll the console.
 const userScrolls = ['wheel', 'pointerdown', 'keydown', 'touchstart'] as const;
+
+const rowClass = 'flex gap-3 leading-relaxed';
+const timeClass = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none shrink-0 whitespace-nowrap';
 
 const textClasses = {
 	stderr: mergeClasses('whitespace-pre-wrap break-all flex-1', 'text-rose-400'),
@@ -62,9 +49,9 @@ function template(kind: RowKind): HTMLElement {
 	let row = templates.get(kind);
 	if (row) return row;
 	row = document.createElement('div');
-	row.className = 'console-row flex gap-3 leading-relaxed mt-1 console-row-enter';
+	row.className = `console-row ${rowClass}`;
 	const time = document.createElement('span');
-	time.className = 'text-[10px] text-zinc-600 tabular-nums pt-1 select-none w-16 min-w-16 shrink-0';
+	time.className = `${timeClass} console-time`;
 	const text = document.createElement('span');
 	text.className = textClass(kind);
 	if (kind === 'prompt') text.append(promptMark());
@@ -85,365 +72,366 @@ function stampText(timestamp: string | undefined): string {
 	return lastStampText;
 }
 
-function createRow(entry: LogEntry): HTMLElement {
+function createRow(entry: LogEntry, index: number, fadeIn: boolean): HTMLElement {
 	const row = template(kindOf(entry)).cloneNode(true) as HTMLElement;
+	row.dataset.index = String(index);
+	if (fadeIn) row.classList.add('console-row-enter');
 	// Appending strings makes the text nodes without a script object for each.
 	(row.firstChild as HTMLElement).append(stampText(entry.timestamp));
 	(row.lastChild as HTMLElement).append(` ${entry.content ?? ''}`);
 	return row;
 }
 
-/** Makes an existing row show another entry. */
+/** Makes an existing row show another entry, without animation. */
 function fillRow(row: HTMLElement, entry: LogEntry): void {
 	const kind = kindOf(entry);
 	const time = row.firstElementChild as HTMLElement;
 	const text = row.lastElementChild as HTMLElement;
-	time.textContent = `[${entry.timestamp ?? ''}]`;
+	row.classList.remove('console-row-enter');
+	time.textContent = stampText(entry.timestamp);
 	text.className = textClass(kind);
 	text.replaceChildren();
 	if (kind === 'prompt') text.append(promptMark());
 	text.append(` ${entry.content ?? ''}`);
 }
 
+let timeSamples: string[] | undefined;
+
+/** The widest times of day a row can show: every hour, in English and Japanese, 12 and 24 hours. */
+function timeSampleTexts(): string[] {
+	if (timeSamples) return timeSamples;
+	const texts = new Set<string>();
+	for (const locale of [undefined, 'en-US', 'ja-JP']) {
+		for (const hour12 of [undefined, true, false]) {
+			for (let hour = 0; hour < 24; hour++) {
+				const time = new Date(2000, 0, 1, hour, 59, 59).toLocaleTimeString(locale, hour12 === undefined ? {} : { hour12 });
+				texts.add(`[${time}]`);
+			}
+		}
+	}
+	timeSamples = [...texts];
+	return timeSamples;
+}
+
 /**
- * A box with one holder inside: parking hides the holder and gives the box a fixed height. The
- * box keeps its first row's top margin inside, so a box is as tall drawn as parked.
+ * Hidden elements styled as rows, from which the layout's metrics are read: the widest time
+ * text, the width of the text column and of a character, the height of a one-line row.
  */
-function makeBox(): HTMLElement {
-	const box = document.createElement('div');
-	box.style.display = 'flow-root';
-	box.append(document.createElement('div'));
-	return box;
-}
-
-function holderOf(box: HTMLElement): HTMLElement {
-	return box.firstElementChild as HTMLElement;
-}
-
-function park(box: HTMLElement, height: number): void {
-	holderOf(box).style.display = 'none';
-	box.style.height = `${height}px`;
-}
-
-function unpark(box: HTMLElement): void {
-	box.style.height = '';
-	holderOf(box).style.display = '';
+function makeProbe(): HTMLElement {
+	const probe = document.createElement('div');
+	probe.setAttribute('aria-hidden', 'true');
+	probe.style.cssText = 'position:absolute;top:0;left:0;right:0;visibility:hidden;pointer-events:none';
+	const times = document.createElement('div');
+	times.className = timeClass;
+	times.style.cssText = 'position:absolute;width:max-content';
+	for (const text of timeSampleTexts()) {
+		const line = document.createElement('div');
+		line.textContent = text;
+		times.append(line);
+	}
+	const row = document.createElement('div');
+	row.className = rowClass;
+	const time = document.createElement('span');
+	time.className = `${timeClass} console-time`;
+	time.textContent = '[]';
+	const text = document.createElement('span');
+	text.className = textClasses.other;
+	const sample = document.createElement('span');
+	sample.style.whiteSpace = 'nowrap';
+	sample.textContent = '0'.repeat(16);
+	text.append(promptMark(), sample);
+	row.append(time, text);
+	probe.append(times, row);
+	return probe;
 }
 
 /**
- * Keeps a container's rows in step with a log, one row per position. Work is
- * batched to animation frames: however many lists arrive in between, only the
- * newest is drawn, and a list that extends the one on screen costs only its new
- * rows.
+ * Keeps a console body's rows in step with a log, drawing only the rows in and near its view.
+ * The log stays data: each row's height is estimated from its text, corrected once the web view
+ * has drawn it, and the body scrolls a box as tall as all rows, or a shorter one whose positions
+ * map onto the log when the log is taller than the web view can lay out. Work is batched to
+ * animation frames: however many lists arrive in between, only the newest is drawn.
  */
 export class ConsoleRows {
-	#container: HTMLElement | null = null;
-	// Rows are reached through their groups: holding every row here would keep a script object
-	// alive for each, which a long log pays for in every garbage collection.
-	#sections: HTMLElement[] = [];
-	#groups: HTMLElement[] = [];
-	#entries: LogEntry[] = [];
-	#drawn: LogList | null = null;
-	#pending: LogList | null = null;
+	#body: HTMLElement | null = null;
+	#spacer: HTMLElement | null = null;
+	#rowsBox: HTMLElement | null = null;
+	#probe: HTMLElement | null = null;
+	#list: LogList = [];
+	#drawnList: LogList | null = null;
+	#heights = new RowHeights(fallbackMetrics);
+	// Heights of the logs shown before, by their first entry, so that going back to a long log
+	// costs no new estimate of all its rows.
+	#known = new WeakMap<LogEntry, RowHeights>();
+	// Rows for the positions #first.. in the rows box, in order.
+	#rows: HTMLElement[] = [];
+	#first = 0;
+	// Positions below this existed when the console was last drawn; only rows beyond fade in.
+	#seen = 0;
 	#frame = 0;
 	#afterDraw: () => void;
-	#rowsPerFrame = 50;
-	#parkedPerFrame = 2000;
-	// Parked groups and sections with their heights; those of them that are near the visible part.
-	#parked = new Map<HTMLElement, number>();
-	#nearView = new Set<HTMLElement>();
-	// Sections that the observer last reported near the visible part.
-	#sectionsNear = new Set<HTMLElement>();
-	#sectionOf = new WeakMap<HTMLElement, number>();
-	#observer: IntersectionObserver | null = null;
+	#metricsStale = true;
+	#measureAll = false;
+	#padding = 16;
+	#viewport = 0;
+	#spacerHeight = -1;
+	// Where the view's top stands in the height of all rows plus the padding, and the body's
+	// scroll position it was worked out from.
+	#position = 0;
+	#lastScrollTop = 0;
 	#resizes: ResizeObserver | null = null;
-	#viewportHeight = 0;
 	// Whether the last scroll was ours, to the newest line, with no scrolling by the user since.
 	#following = false;
-	#rowPitch = 0;
 
 	constructor(afterDraw: () => void) {
 		this.#afterDraw = afterDraw;
 	}
 
-	attach(container: HTMLElement): void {
-		this.#container = container;
-		const viewport = container.parentElement;
-		if (typeof IntersectionObserver === 'function' && viewport) {
-			this.#observer = new IntersectionObserver((changes) => this.#seen(changes), {
-				root: viewport,
-				rootMargin: nearMargin
+	attach(body: HTMLElement, spacer: HTMLElement, rowsBox: HTMLElement): void {
+		this.#body = body;
+		this.#spacer = spacer;
+		this.#rowsBox = rowsBox;
+		this.#probe = makeProbe();
+		spacer.append(this.#probe);
+		body.addEventListener('scroll', this.#scrolled, { passive: true });
+		for (const name of userScrolls) body.addEventListener(name, this.#userScrolled, { passive: true });
+		if (typeof ResizeObserver === 'function') {
+			// Called when the web view has just laid the page out, so reading sizes forces nothing.
+			this.#resizes = new ResizeObserver(() => {
+				this.#metricsStale = true;
+				this.#schedule();
 			});
-			for (const box of [...this.#sections, ...this.#groups]) this.#observer.observe(box);
-			// Read when the web view has just laid the page out, so it never forces a layout.
-			if (typeof ResizeObserver === 'function') {
-				this.#resizes = new ResizeObserver(() => this.#resized(viewport));
-				this.#resizes.observe(viewport);
-				this.#resizes.observe(container);
-			}
-			for (const name of userScrolls) viewport.addEventListener(name, this.#userScrolled, { passive: true });
+			this.#resizes.observe(body);
 		}
-		if (this.#pending || this.#nearView.size) this.#schedule();
-	}
-
-	#userScrolled = () => {
-		this.#following = false;
-	};
-
-	/**
-	 * A parked group's height is an estimate until it is drawn. When drawing it again changes the
-	 * log's height after the last scroll, a console that followed the newest line follows it on.
-	 */
-	#resized(viewport: HTMLElement): void {
-		this.#viewportHeight = viewport.clientHeight;
-		if (this.#following && !this.#frame) this.#afterDraw();
+		this.#schedule();
 	}
 
 	detach(): void {
 		if (this.#frame) cancelAnimationFrame(this.#frame);
 		this.#frame = 0;
-		this.#observer?.disconnect();
-		this.#observer = null;
 		this.#resizes?.disconnect();
 		this.#resizes = null;
-		const viewport = this.#container?.parentElement;
-		for (const name of userScrolls) viewport?.removeEventListener(name, this.#userScrolled);
-		this.#container = null;
-	}
-
-	#seen(changes: IntersectionObserverEntry[]): void {
-		for (const change of changes) {
-			const box = change.target as HTMLElement;
-			if (!box.isConnected) continue;
-			const section = this.#sectionOf.get(box);
-			const isSection = section === undefined;
-			if (isSection) {
-				if (change.isIntersecting) this.#sectionsNear.add(box);
-				else this.#sectionsNear.delete(box);
-			}
-			if (this.#parked.has(box)) {
-				if (change.isIntersecting) this.#nearView.add(box);
-				else this.#nearView.delete(box);
-			} else if (change.isIntersecting) {
-				continue;
-			} else if (isSection) {
-				this.#parkSectionIfDone(this.#sections.indexOf(box));
-			} else if (holderOf(box).childElementCount === rowsPerGroup && change.boundingClientRect.height > 0) {
-				// A drawn group that has gone out of sight keeps the height it was drawn with. A group
-				// that is still filling up stays drawn; it is looked at again once it is full.
-				this.#parkBox(box, change.boundingClientRect.height);
-				this.#parkSectionIfDone(section);
-			}
-		}
-		if (this.#nearView.size) this.#schedule();
-	}
-
-	#parkBox(box: HTMLElement, height: number): void {
-		park(box, height);
-		this.#parked.set(box, height);
-	}
-
-	#unparkBox(box: HTMLElement): void {
-		unpark(box);
-		this.#parked.delete(box);
-		this.#nearView.delete(box);
-	}
-
-	/** Parks a full section whose groups are all parked, unless it is near the visible part. */
-	#parkSectionIfDone(index: number): void {
-		const section = this.#sections[index];
-		if (!section || this.#parked.has(section) || this.#sectionsNear.has(section)) return;
-		const first = index * groupsPerSection;
-		if (this.#groups.length < first + groupsPerSection) return;
-		let height = 0;
-		for (let g = first; g < first + groupsPerSection; g++) {
-			const groupHeight = this.#parked.get(this.#groups[g]);
-			if (groupHeight === undefined || holderOf(this.#groups[g]).childElementCount < rowsPerGroup) return;
-			height += groupHeight;
-		}
-		this.#parkBox(section, height);
-	}
-
-	/** The height one row takes, read from a drawn row once the web view has laid it out. */
-	#measurePitch(): void {
-		if (this.#rowPitch || !this.#observer) return;
-		for (const group of this.#groups) {
-			if (this.#parked.has(group)) continue;
-			const count = holderOf(group).childElementCount;
-			if (count === 0) continue;
-			const height = group.getBoundingClientRect().height;
-			if (height > 0) this.#rowPitch = height / count;
-			return;
-		}
+		this.#body?.removeEventListener('scroll', this.#scrolled);
+		for (const name of userScrolls) this.#body?.removeEventListener(name, this.#userScrolled);
+		this.#probe?.remove();
+		this.#body = this.#spacer = this.#rowsBox = this.#probe = null;
 	}
 
 	show(list: LogList): void {
-		this.#pending = list;
+		this.#list = list;
 		this.#schedule();
 	}
 
+	#scrolled = () => this.#schedule();
+
+	#userScrolled = () => {
+		this.#following = false;
+	};
+
 	#schedule(): void {
-		if (this.#frame || !this.#container) return;
+		if (this.#frame || !this.#body) return;
 		this.#frame = requestAnimationFrame(() => {
 			this.#frame = 0;
 			this.#draw();
 		});
 	}
 
-	/** Draws again one parked section and one parked group that came near, sections first. */
-	#unparkNear(): void {
-		let section: HTMLElement | undefined;
-		let group: HTMLElement | undefined;
-		for (const box of this.#nearView) {
-			if (this.#sectionOf.has(box)) {
-				// A group inside a parked section comes near only with its section.
-				const own = this.#sections[this.#sectionOf.get(box)!];
-				if (!group && !this.#parked.has(own)) group = box;
-			} else if (!section) {
-				section = box;
+	/** Reads the layout's metrics from the probe; false while nothing is laid out. */
+	#readMetrics(): boolean {
+		const probe = this.#probe!;
+		const times = probe.firstElementChild as HTMLElement;
+		const widest = times.getBoundingClientRect().width;
+		if (!(widest > 0)) return false;
+		// The time column fits the widest time of day, so that no time wraps.
+		this.#spacer!.style.setProperty('--console-time-width', `${Math.ceil(widest)}px`);
+		const row = probe.lastElementChild as HTMLElement;
+		const text = row.lastElementChild as HTMLElement;
+		const mark = text.firstElementChild as HTMLElement;
+		const sample = text.lastElementChild as HTMLElement;
+		const oneLine = row.getBoundingClientRect().height;
+		const charWidth = sample.getBoundingClientRect().width / 16;
+		const textWidth = text.getBoundingClientRect().width;
+		if (!(charWidth > 0) || !(oneLine > 0)) return false;
+		const markStyle = getComputedStyle(mark);
+		this.#padding = parseFloat(getComputedStyle(this.#body!).paddingTop) || 0;
+		const changed = this.#heights.setMetrics({
+			charsPerLine: Math.max(1, Math.floor(textWidth / charWidth + 0.001)),
+			oneLine,
+			lineHeight: parseFloat(getComputedStyle(text).lineHeight) || oneLine,
+			gap: parseFloat(getComputedStyle(this.#rowsBox!).rowGap) || 0,
+			promptChars: (mark.getBoundingClientRect().width + (parseFloat(markStyle.marginRight) || 0)) / charWidth
+		});
+		if (changed) this.#measureAll = true;
+		return true;
+	}
+
+	/** The heights for `list`: those of the log shown now or before when it is the same log. */
+	#heightsFor(list: LogList): RowHeights {
+		const continues = (heights: RowHeights) =>
+			list instanceof LogSnapshot && list.sharesLogWith(heights.list) && list.length >= heights.count;
+		if (continues(this.#heights)) return this.#heights;
+		const first = list.at(0);
+		if (first && list instanceof LogSnapshot) {
+			const known = this.#known.get(first);
+			if (known && continues(known)) {
+				known.setMetrics(this.#heights.metrics);
+				return known;
 			}
-			if (section && group) break;
 		}
-		if (section) this.#unparkBox(section);
-		if (group) this.#unparkBox(group);
+		const heights = new RowHeights(this.#heights.metrics);
+		heights.reset(list);
+		if (first) this.#known.set(first, heights);
+		return heights;
 	}
 
 	#draw(): void {
-		const list = this.#pending;
-		const container = this.#container;
-		if (!container) return;
-		this.#unparkNear();
-		if (!list) {
-			if (this.#nearView.size) this.#schedule();
-			return;
+		const body = this.#body;
+		const spacer = this.#spacer;
+		if (!body || !spacer) return;
+		const list = this.#list;
+		const changed = list !== this.#drawnList;
+		// Read what the last frame laid out before anything is changed.
+		const scrollTop = body.scrollTop;
+		if (this.#metricsStale) {
+			this.#viewport = body.clientHeight;
+			this.#metricsStale = !this.#readMetrics();
 		}
-		this.#measurePitch();
-		const extendsDrawn =
-			list instanceof LogSnapshot && list.sharesLogWith(this.#drawn) && list.length >= this.#entries.length;
-		if (!extendsDrawn) this.#reuseRows(list);
+		const viewport = this.#viewport || fallbackViewport;
+		const maxScroll = this.#spacerHeight + 2 * this.#padding - viewport;
 
-		const started = performance.now();
-		const tail = this.#tailRows();
-		const canPark = tail !== Infinity;
-		const end = Math.min(list.length, this.#entries.length + this.#rowsPerFrame + (canPark ? this.#parkedPerFrame : 0));
-		// Whole groups before this row lie above what the console shows once this frame's rows are in.
-		const firstTailRow = end - tail;
-		let styled = 0;
-		let parkedRows = 0;
-		let parkedMs = 0;
-		while (this.#entries.length < end) {
-			const index = this.#entries.length;
-			if (canPark && index % rowsPerGroup === 0 && index + rowsPerGroup <= firstTailRow) {
-				// A pause of the script engine (garbage collection) must not also cost the rest of the
-				// frame's parked rows; they follow in the next frame.
-				if (parkedMs > 2 * parkedBudgetMs) break;
-				const before = performance.now();
-				this.#addParkedGroup(list, index);
-				parkedMs += performance.now() - before;
-				parkedRows += rowsPerGroup;
-				continue;
+		if (changed) {
+			const heights = this.#heightsFor(list);
+			if (heights !== this.#heights) this.#showOther(list, heights);
+			else heights.extend(list);
+			this.#drawnList = list;
+			spacer.dataset.rows = String(list.length);
+		}
+		const heights = this.#heights;
+		const total = heights.total;
+		const height = Math.min(total, maxScrollHeight);
+		if (height !== this.#spacerHeight) {
+			spacer.style.height = `${height}px`;
+			this.#spacerHeight = height;
+		}
+		const maxFull = total + 2 * this.#padding - viewport;
+		// A log that fits the web view scrolls as it is; a taller one maps the body's positions.
+		this.#position =
+			total <= maxScrollHeight
+				? scrollTop
+				: viewPosition(this.#position, this.#lastScrollTop, scrollTop, maxScroll, maxFull, viewport);
+		this.#lastScrollTop = scrollTop;
+
+		this.#placeRows(viewport);
+		const fresh = this.#measureAll ? this.#rows : this.#rows.filter((row) => !row.dataset.measured);
+		this.#measureAll = false;
+		if (fresh.length) this.#correct(fresh, scrollTop, maxFull);
+		this.#seen = list.length;
+		if (changed) {
+			this.#afterDraw();
+			this.#following = true;
+		}
+	}
+
+	/** Another log: rows keep their positions and show the new entries there, without animation. */
+	#showOther(list: LogList, heights: RowHeights): void {
+		this.#heights = heights;
+		heights.extend(list);
+		const kept = Math.max(0, Math.min(this.#rows.length, list.length - this.#first));
+		for (const row of this.#rows.splice(kept)) row.remove();
+		this.#rows.forEach((row, i) => {
+			fillRow(row, list.at(this.#first + i) as LogEntry);
+			delete row.dataset.measured;
+		});
+		this.#seen = Math.min(this.#seen, list.length);
+	}
+
+	/** Draws the rows in and near the view and removes the others. */
+	#placeRows(viewport: number): void {
+		const heights = this.#heights;
+		const rowsBox = this.#rowsBox!;
+		const count = heights.count;
+		let first = 0;
+		let last = -1;
+		if (count > 0) {
+			const top = this.#position - this.#padding;
+			const overscan = Math.max(viewport, minOverscan);
+			first = heights.indexAt(Math.max(0, top - overscan));
+			last = heights.indexAt(top + viewport + overscan);
+			if (last - first >= maxDrawn) {
+				first = Math.max(first, heights.indexAt(top) - maxDrawn / 4);
+				last = Math.min(last, first + maxDrawn - 1);
 			}
-			// A group that has begun is filled up, so only the last group is ever short of rows.
-			if (index % rowsPerGroup === 0) {
-				if (styled >= this.#rowsPerFrame) break;
-				this.#addGroup(makeBox());
+		}
+		const drawnLast = this.#first + this.#rows.length - 1;
+		if (last < this.#first || first > drawnLast) {
+			rowsBox.replaceChildren();
+			this.#rows = [];
+			this.#first = first;
+		} else {
+			for (const row of this.#rows.splice(last - this.#first + 1)) row.remove();
+			for (const row of this.#rows.splice(0, Math.max(0, first - this.#first))) row.remove();
+			this.#first = Math.max(first, this.#first);
+		}
+		const list = this.#list;
+		if (this.#first > first) {
+			const before: HTMLElement[] = [];
+			for (let i = first; i < this.#first; i++) before.push(createRow(list.at(i) as LogEntry, i, i >= this.#seen));
+			rowsBox.prepend(...before);
+			this.#rows.unshift(...before);
+			this.#first = first;
+		}
+		const after: HTMLElement[] = [];
+		for (let i = this.#first + this.#rows.length; i <= last; i++) after.push(createRow(list.at(i) as LogEntry, i, i >= this.#seen));
+		if (after.length) {
+			rowsBox.append(...after);
+			this.#rows.push(...after);
+		}
+		this.#moveRowsBox();
+	}
+
+	#moveRowsBox(): void {
+		const heights = this.#heights;
+		const gap = this.#first > 0 ? heights.metrics.gap : 0;
+		const top = heights.offsetOf(this.#first) + gap - this.#position + this.#lastScrollTop;
+		this.#rowsBox!.style.transform = `translateY(${top}px)`;
+	}
+
+	/**
+	 * Takes the heights the web view gave the new rows. Rows above the view that turned out
+	 * taller or shorter than estimated would move what the user looks at; the view moves with
+	 * them, and a console that follows the newest line follows it on.
+	 */
+	#correct(rows: HTMLElement[], scrollTop: number, maxFull: number): void {
+		const heights = this.#heights;
+		const top = this.#position - this.#padding;
+		const anchor = heights.indexAt(top);
+		const anchorOffset = heights.offsetOf(anchor);
+		const atBottom = this.#position >= maxFull - 0.5;
+		let changes = 0;
+		for (const row of rows) {
+			row.dataset.measured = '';
+			changes += Math.abs(heights.measure(Number(row.dataset.index), row.getBoundingClientRect().height));
+		}
+		if (changes === 0) return;
+		const total = heights.total;
+		const height = Math.min(total, maxScrollHeight);
+		if (height !== this.#spacerHeight) {
+			this.#spacer!.style.height = `${height}px`;
+			this.#spacerHeight = height;
+		}
+		const shift = heights.offsetOf(anchor) - anchorOffset;
+		if (total <= maxScrollHeight) {
+			if (shift !== 0 && !this.#following) {
+				this.#body!.scrollTop = scrollTop + shift;
+				this.#position = this.#lastScrollTop = scrollTop + shift;
 			}
-			const entry = list.at(index) as LogEntry;
-			this.#entries.push(entry);
-			const group = this.#groups[this.#groups.length - 1];
-			holderOf(group).append(createRow(entry));
-			styled++;
-			// The observer reports a change of sight only; observing anew makes it report this group's
-			// state and full height in the next frame.
-			if (holderOf(group).childElementCount === rowsPerGroup && this.#observer) {
-				this.#observer.unobserve(group);
-				this.#observer.observe(group);
-			}
+			if (this.#following) this.#afterDraw();
+		} else {
+			const newMax = total + 2 * this.#padding - (this.#viewport || fallbackViewport);
+			this.#position = atBottom ? newMax : Math.min(newMax, Math.max(0, this.#position + shift));
 		}
-		this.#drawn = list;
-		this.#pending = this.#entries.length < list.length ? list : null;
-		// Scrolling to the bottom reads the new height, which makes the web view style and lay out the rows.
-		this.#afterDraw();
-		this.#following = true;
-		if (styled >= this.#rowsPerFrame) {
-			const spent = Math.max(performance.now() - started - parkedMs, 1);
-			const next = Math.min(this.#rowsPerFrame * 2, Math.round((styled * frameBudgetMs) / spent));
-			this.#rowsPerFrame = Math.min(maxRowsPerFrame, Math.max(minRowsPerFrame, next));
-		}
-		if (parkedRows * 2 >= this.#parkedPerFrame) {
-			const next = Math.min(this.#parkedPerFrame * 2, Math.round((parkedRows * parkedBudgetMs) / Math.max(parkedMs, 1)));
-			this.#parkedPerFrame = Math.min(maxParkedPerFrame, Math.max(minParkedPerFrame, next));
-		}
-		if (this.#pending || this.#nearView.size) this.#schedule();
-	}
-
-	/** Another list: positions that already have a row show their new entry, without animation. */
-	#reuseRows(list: LogList): void {
-		const kept = Math.min(this.#entries.length, list.length);
-		for (let i = 0; i < kept; i++) {
-			const entry = list.at(i) as LogEntry;
-			if (this.#entries[i] === entry) continue;
-			this.#entries[i] = entry;
-			const row = holderOf(this.#groups[Math.floor(i / rowsPerGroup)]).children[i % rowsPerGroup] as HTMLElement;
-			row.classList.remove('console-row-enter');
-			fillRow(row, entry);
-		}
-		this.#entries.length = kept;
-		const groupsKept = Math.ceil(kept / rowsPerGroup);
-		const sectionsKept = Math.ceil(groupsKept / groupsPerSection);
-		for (const box of [...this.#groups.splice(groupsKept), ...this.#sections.splice(sectionsKept)]) {
-			this.#unparkBox(box);
-			this.#sectionsNear.delete(box);
-			this.#observer?.unobserve(box);
-			box.remove();
-		}
-		// The last kept group and section may have lost rows; their parked heights would be wrong.
-		const lastGroup = this.#groups[groupsKept - 1];
-		if (lastGroup) {
-			const holder = holderOf(lastGroup);
-			while (holder.childElementCount > kept - (groupsKept - 1) * rowsPerGroup) holder.lastElementChild!.remove();
-			this.#unparkBox(lastGroup);
-		}
-		const lastSection = this.#sections[sectionsKept - 1];
-		if (lastSection) this.#unparkBox(lastSection);
-	}
-
-	/** Adds a group after the last one, in a new section when the last section is full. */
-	#addGroup(group: HTMLElement): void {
-		const index = this.#groups.length;
-		const sectionIndex = Math.floor(index / groupsPerSection);
-		if (index % groupsPerSection === 0) {
-			const section = makeBox();
-			this.#sections.push(section);
-			this.#container!.append(section);
-			this.#observer?.observe(section);
-		}
-		this.#groups.push(group);
-		this.#sectionOf.set(group, sectionIndex);
-		holderOf(this.#sections[sectionIndex]).append(group);
-		this.#observer?.observe(group);
-	}
-
-	/** A whole group that is born out of sight: made while detached, so no row is ever styled. */
-	#addParkedGroup(list: LogList, first: number): void {
-		const group = makeBox();
-		const holder = holderOf(group);
-		holder.style.display = 'none';
-		for (let index = first; index < first + rowsPerGroup; index++) {
-			const entry = list.at(index) as LogEntry;
-			this.#entries.push(entry);
-			holder.append(createRow(entry));
-		}
-		this.#parkBox(group, rowsPerGroup * this.#rowPitch);
-		this.#addGroup(group);
-		this.#parkSectionIfDone(this.#sectionOf.get(group)!);
-	}
-
-	/** How many of the newest rows fill the console's height; Infinity while rows cannot be parked. */
-	#tailRows(): number {
-		const viewport = this.#container?.parentElement;
-		if (!this.#observer || !this.#rowPitch || !viewport) return Infinity;
-		const height = this.#viewportHeight || viewport.clientHeight;
-		return Math.ceil(height / this.#rowPitch);
+		this.#moveRowsBox();
+		// The rows drawn may no longer cover the view.
+		this.#schedule();
 	}
 }
