@@ -45,8 +45,13 @@ if (text.scrollWidth > text.clientWidth + 1) fail('the long line overflows its c
 if (time.getBoundingClientRect().width < 64) fail(`the time column is ${time.getBoundingClientRect().width} px wide`);
 
 // Every time of day stays on one line and inside its column, in both languages and both clocks.
-const timeLine = time.getBoundingClientRect().height;
 const shownTime = time.textContent;
+// The column stretches to its row's height; its text's line boxes tell whether it wrapped.
+const lineCount = (element) => {
+	const range = document.createRange();
+	range.selectNodeContents(element);
+	return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+};
 const wrapped = [];
 for (const locale of ['en-US', 'ja-JP']) {
 	for (const hour12 of [true, false]) {
@@ -54,8 +59,7 @@ for (const locale of ['en-US', 'ja-JP']) {
 			for (const [minute, second] of [[0, 0], [59, 59]]) {
 				const stamp = `[${new Date(2026, 0, 1, hour, minute, second).toLocaleTimeString(locale, { hour12 })}]`;
 				time.textContent = stamp;
-				const box = time.getBoundingClientRect();
-				if (!close(box.height, timeLine) || time.scrollWidth > time.clientWidth) wrapped.push(`${stamp} ${box.width}x${box.height}`);
+				if (lineCount(time) !== 1 || time.scrollWidth > time.clientWidth) wrapped.push(`${stamp} in ${time.clientWidth} px`);
 			}
 		}
 	}
