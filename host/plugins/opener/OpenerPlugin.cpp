@@ -138,8 +138,12 @@ Result<std::vector<RevealGroup>> group_for_reveal(std::vector<std::string> const
 {
     std::vector<RevealGroup> groups;
     for (auto const& path : paths) {
-        // Relative paths are taken against the current folder; GFile also drops "." and "..".
-        GOwned<GFile> file(g_file_new_for_commandline_arg(path.c_str()));
+        // A path is a path: nothing that looks like a URI is parsed. Relative paths are taken
+        // against the current folder; "." and ".." are dropped as written.
+        if (path.empty())
+            return make_error("path is empty");
+        auto absolute = take_text(g_canonicalize_filename(path.c_str(), nullptr));
+        GOwned<GFile> file(g_file_new_for_path(absolute.c_str()));
         if (!g_file_query_exists(file.get(), nullptr))
             return make_error("path doesn't exist");
         GOwned<GFile> parent(g_file_get_parent(file.get()));

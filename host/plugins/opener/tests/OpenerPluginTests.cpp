@@ -183,6 +183,33 @@ TEST_F(OpenerTest, RevealFailuresAndTheEmptyList)
     EXPECT_TRUE(manager.calls.empty());
 }
 
+// Texts that look like URIs are names of entries below the current folder, never URIs.
+TEST(OpenerGrouping, PathsThatLookLikeUrisAreRelativePaths)
+{
+    char pattern[] = "/tmp/quill-reveal-uri-XXXXXX";
+    fs::path root = mkdtemp(pattern);
+    fs::create_directories(root / "file:" / "x");
+    auto before = fs::current_path();
+    fs::current_path(root);
+    auto groups = plugins::group_for_reveal({ "file://x" });
+    auto remote = plugins::group_for_reveal({ "sftp://example.org/srv" });
+    auto absolute = plugins::group_for_reveal({ "file://" + root.string() });
+    fs::current_path(before);
+    fs::remove_all(root);
+    ASSERT_TRUE(groups.is_ok()) << groups.error().message;
+    ASSERT_EQ(groups.value().size(), 1u);
+    EXPECT_EQ(groups.value()[0].item_uris, (std::vector<std::string> { uri(root / "file:" / "x") }));
+    EXPECT_EQ(remote.error().message, "path doesn't exist");
+    EXPECT_EQ(absolute.error().message, "path doesn't exist");
+}
+
+TEST(OpenerGrouping, AnEmptyPathIsRefused)
+{
+    auto groups = plugins::group_for_reveal({ "" });
+    ASSERT_TRUE(groups.is_error());
+    EXPECT_EQ(groups.error().message, "path is empty");
+}
+
 TEST(OpenerGrouping, RelativePathsAreTakenAgainstTheCurrentFolder)
 {
     auto here = fs::current_path();
