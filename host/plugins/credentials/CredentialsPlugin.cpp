@@ -4,6 +4,7 @@
 
 #include <libsecret/secret.h>
 #include <memory>
+#include <optional>
 
 namespace quill::plugins {
 
@@ -31,19 +32,37 @@ struct PendingCall {
     std::string token; // write only: to keep it out of error texts
 };
 
-void on_lookup(GObject*, GAsyncResult* result, gpointer data)
+struct GListDeleter {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+
+// A locked entry is a failure to report, never "no token": the page would take it for an empty
+// store. The search doesn't ask to unlock: an unlock prompt that no one can answer (no prompter
+// on the bus) would hold the call for ever.
+void on_search(GObject*, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     GError* raw = nullptr;
-    gchar* token = secret_password_lookup_finish(result, &raw);
+    std::unique_ptr<GList, GListDeleter> items(secret_service_search_finish(nullptr, result, &raw));
     std::unique_ptr<GError, GErrorDeleter> error(raw);
     if (error)
         return call->responder->reject(credential_failure_text("read", error->message, ""));
-    if (!token)
+    if (!items)
         return call->responder->resolve(nullptr);
-    std::string text(token);
-    secret_password_free(token);
-    call->responder->resolve(std::move(text));
+    auto* item = SECRET_ITEM(items->data);
+    if (secret_item_get_locked(item))
+        return call->responder->reject(credential_failure_text("read", "the keyring is locked", ""));
+    SecretValue* value = secret_item_get_secret(item);
+    if (!value)
+        return call->responder->reject(credential_failure_text("read", "the stored entry holds no secret", ""));
+    char const* text = secret_value_get_text(value);
+    std::optional<std::string> token;
+    if (text)
+        token = text;
+    secret_value_unref(value);
+    if (!token)
+        return call->responder->reject(credential_failure_text("read", "the stored entry is not text", ""));
+    call->responder->resolve(std::move(*token));
 }
 
 void on_store(GObject*, GAsyncResult* result, gpointer data)
@@ -72,7 +91,9 @@ void on_clear(GObject*, GAsyncResult* result, gpointer data)
 void read_token(shell::Invocation& call)
 {
     auto* pending = new PendingCall { call.responder, {} };
-    secret_password_lookup(&token_schema, nullptr, on_lookup, pending, "purpose", purpose, nullptr);
+    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(secret_attributes_build(&token_schema, "purpose", purpose, nullptr), g_hash_table_unref);
+    auto flags = SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS);
+    secret_service_search(nullptr, &token_schema, attributes.get(), flags, nullptr, on_search, pending);
 }
 
 void write_token(shell::Invocation& call)
@@ -80,6 +101,9 @@ void write_token(shell::Invocation& call)
     auto token = read_token_argument(call);
     if (token.is_error())
         return call.responder->reject(token.error().message);
+    // The store keeps C strings: a NUL would silently cut the token short.
+    if (token.value().find('\0') != std::string::npos)
+        return call.responder->reject(credential_failure_text("store", "the token holds a NUL character", ""));
     if (token.value().empty()) {
         auto* pending = new PendingCall { call.responder, {} };
         secret_password_clear(&token_schema, nullptr, on_clear, pending, "purpose", purpose, nullptr);

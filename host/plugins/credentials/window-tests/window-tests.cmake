@@ -2,3 +2,8 @@
 add_test(NAME window.credentials.token-restart
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/token-restart.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/scripts/test-session)
 set_tests_properties(window.credentials.token-restart PROPERTIES LABELS "window" TIMEOUT 180)
+# A locked keyring: the read rejects instead of answering "no token" (a session of its own).
+add_test(NAME window.credentials.token-locked
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/token-locked.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/scripts/test-session)
+set_tests_properties(window.credentials.token-locked PROPERTIES LABELS "window" TIMEOUT 180)
+quill_window_test(window.credentials.token-nul token-nul.js --timeout 60)
