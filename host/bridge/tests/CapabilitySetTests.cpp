@@ -12,7 +12,7 @@ using namespace quill::bridge;
 TEST(CompiledCapabilitySet, HoldsTheGrantedKeysWithOneLocalMainGrantEach)
 {
     auto set = compiled_capability_set();
-    EXPECT_EQ(set.allowed.size(), 105u);
+    EXPECT_EQ(set.allowed.size(), 106u);
     EXPECT_TRUE(set.denied.empty());
     EXPECT_FALSE(set.application_manifest);
     for (auto const& [key, grants] : set.allowed) {
@@ -26,7 +26,7 @@ TEST(CompiledCapabilitySet, HoldsTheGrantedKeysWithOneLocalMainGrantEach)
     }
     for (auto const* key : { "plugin:path|join", "plugin:fs|exists", "plugin:fs|read_text_file", "plugin:dialog|open",
              "plugin:opener|reveal_item_in_dir", "plugin:shell|spawn", "plugin:shell|kill", "plugin:credentials|read_token",
-             "plugin:credentials|write_token", "plugin:window|internal_toggle_maximize", "plugin:app|shell_version" })
+             "plugin:credentials|write_token", "plugin:fs|sync_workspace_roots", "plugin:window|internal_toggle_maximize", "plugin:app|shell_version" })
         EXPECT_TRUE(set.allowed.contains(key)) << key;
     for (auto const* key : { "plugin:dialog|message", "plugin:dialog|confirm", "plugin:shell|execute", "plugin:shell|stdin_write",
              "plugin:fs|write_file", "plugin:os|platform", "plugin:window|close", "plugin:window|set_title" })

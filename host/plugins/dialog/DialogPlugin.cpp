@@ -54,6 +54,11 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data)
     if (!folder)
         return pick->responder->reject("the chosen folder is not a local folder");
 
+    // File names are bytes, the page's texts UTF-8: such a folder could neither be answered nor
+    // kept, so it is refused before it enters the scope.
+    if (!g_utf8_validate(folder->c_str(), -1, nullptr))
+        return pick->responder->reject("the folder name is not valid UTF-8: " + display_name(*folder));
+
     // Admitted at once, so the page's next calls pass; kept on disk off the loop, then answered.
     pick->scope->admit_folder(*folder, pick->depth);
     auto queued = shell::Executor::shared().spawn([scope = pick->scope, responder = pick->responder, depth = pick->depth, folder = *folder] {

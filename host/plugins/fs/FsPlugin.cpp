@@ -3,8 +3,10 @@
 #include "shell/App.h"
 #include "shell/Executor.h"
 #include "shell/Invocation.h"
+#include "plugins/shell/UniqueFd.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +15,51 @@
 namespace quill::plugins {
 
 namespace {
+
+using process::UniqueFd;
+
+// Where the descriptor really is, as the kernel tracks it: no links, no "..".
+std::string descriptor_path(int fd)
+{
+    auto link = "/proc/self/fd/" + std::to_string(fd);
+    std::string target(PATH_MAX, '\0');
+    auto length = readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || std::size_t(length) >= target.size())
+        return "";
+    target.resize(std::size_t(length));
+    return target;
+}
+
+// Opens what the scope admits and checks what was opened, not the name again: a link swapped in
+// between the test and the open is caught. O_PATH neither blocks on a FIFO nor wakes a device.
+// The failed open's errno is left for the caller; a refusal is reported in `forbidden`.
+struct CheckedEntry {
+    UniqueFd fd;
+    struct stat info { };
+    bool forbidden { false };
+    int open_error { 0 };
+};
+
+CheckedEntry open_checked(FsScope const& scope, std::string const& resolved)
+{
+    CheckedEntry entry;
+    entry.fd = UniqueFd(open(resolved.c_str(), O_PATH | O_CLOEXEC));
+    if (!entry.fd) {
+        entry.open_error = errno;
+        return entry;
+    }
+    auto really = descriptor_path(entry.fd.get());
+    if (really.empty() || !scope.admits_resolved(really)) {
+        entry.forbidden = true;
+        entry.fd.reset();
+        return entry;
+    }
+    if (fstat(entry.fd.get(), &entry.info) != 0) {
+        entry.open_error = errno;
+        entry.fd.reset();
+    }
+    return entry;
+}
 
 void exists(FsScope const& scope, shell::Invocation& call)
 {
@@ -23,34 +70,44 @@ void exists(FsScope const& scope, shell::Invocation& call)
     if (resolved.is_error())
         return call.responder->reject(resolved.error().message);
     // A missing or unreadable entry is an answer, not a failure.
-    struct stat info;
-    call.responder->resolve(stat(resolved.value().c_str(), &info) == 0);
+    auto entry = open_checked(scope, resolved.value());
+    if (entry.forbidden)
+        return call.responder->reject("forbidden path: " + path.value());
+    call.responder->resolve(bool(entry.fd));
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(std::string const& sent, std::string const& resolved)
+Result<std::vector<std::uint8_t>> read_whole_file(FsScope const& scope, std::string const& sent, std::string const& resolved)
 {
-    int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto entry = open_checked(scope, resolved);
+    if (entry.forbidden)
+        return make_error("forbidden path: " + sent);
+    if (!entry.fd)
+        return make_error("failed to open file at path: " + sent + " with error: " + os_error_text(entry.open_error));
+    if (S_ISDIR(entry.info.st_mode))
+        return make_error("failed to read file as text at path: " + sent + " with error: " + os_error_text(EISDIR));
+    // A FIFO, socket or device would block the read or act on the device.
+    if (!S_ISREG(entry.info.st_mode))
+        return make_error("not a regular file: " + sent);
+    // Reopened through the descriptor, so the file read is the one checked.
+    auto reopen = "/proc/self/fd/" + std::to_string(entry.fd.get());
+    UniqueFd fd(open(reopen.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
         return make_error("failed to open file at path: " + sent + " with error: " + os_error_text(errno));
     std::vector<std::uint8_t> bytes;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (entry.info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(entry.info.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
-        auto count = read(fd, buffer, sizeof buffer);
+        auto count = read(fd.get(), buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            int error = errno;
-            close(fd);
-            return make_error("failed to read file as text at path: " + sent + " with error: " + os_error_text(error));
+            return make_error("failed to read file as text at path: " + sent + " with error: " + os_error_text(errno));
         }
         if (count == 0)
             break;
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
-    close(fd);
     return bytes;
 }
 
@@ -63,13 +120,26 @@ void read_text_file(std::shared_ptr<FsScope> scope, shell::Invocation& call)
         auto resolved = scope->check(sent);
         if (resolved.is_error())
             return responder->reject(resolved.error().message);
-        auto bytes = read_whole_file(sent, resolved.value());
+        auto bytes = read_whole_file(*scope, sent, resolved.value());
         if (bytes.is_error())
             return responder->reject(bytes.error().message);
         responder->resolve_raw(bytes.release_value());
     });
     if (queued.is_error())
         call.responder->reject(queued.error().message);
+}
+
+// The page's list after each change. Run here, in call order, so that a later list is never
+// overtaken by an earlier one; the file is written only when a kept folder goes.
+void sync_workspace_roots(FsScope& scope, shell::Invocation& call)
+{
+    auto roots = call.string_list_arg("workspaceRoots");
+    if (roots.is_error())
+        return call.responder->reject(roots.error().message);
+    auto kept = scope.keep_only(roots.value());
+    if (kept.is_error())
+        return call.responder->reject(kept.error().message);
+    call.responder->resolve(nullptr);
 }
 
 } // namespace
@@ -85,15 +155,17 @@ Result<shell::Plugin> make_fs_plugin()
             return {};
         })
         .command_handler([](shell::Invocation& call) {
-            if (call.command != "exists" && call.command != "read_text_file")
+            if (call.command != "exists" && call.command != "read_text_file" && call.command != "sync_workspace_roots")
                 return shell::CommandOutcome::UnknownCommand;
             auto scope = call.app ? call.app->state<FsScope>() : nullptr;
             if (!scope)
                 call.responder->reject("the file-system scope is not set up");
             else if (call.command == "exists")
                 exists(*scope, call);
-            else
+            else if (call.command == "read_text_file")
                 read_text_file(std::move(scope), call);
+            else
+                sync_workspace_roots(*scope, call);
             return shell::CommandOutcome::Handled;
         })
         .event_hook([](shell::App& app, shell::AppEvent const& event) {

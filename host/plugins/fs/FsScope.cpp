@@ -39,6 +39,12 @@ bool is_below(std::string const& path, std::string const& folder)
 
 } // namespace
 
+std::string display_name(std::string const& path)
+{
+    std::unique_ptr<char, decltype(&g_free)> shown(g_filename_display_name(path.c_str()), g_free);
+    return shown.get();
+}
+
 std::string resolve_for_scope(std::string_view sent)
 {
     // The system would stop at an embedded NUL and reach another path than the one sent.
@@ -109,11 +115,23 @@ void FsScope::admit_folder(std::string const& path, Depth depth)
 
 Result<void> FsScope::keep_picked_folder(std::string const& path, Depth depth)
 {
+    // The state file is JSON text; a name that is not UTF-8 could not be written into it.
+    if (!g_utf8_validate(path.data(), gssize(path.size()), nullptr))
+        return make_error("the folder name is not valid UTF-8 and is not kept: " + display_name(path));
     std::lock_guard save_lock(m_save_mutex);
     KeptFolder folder { path, depth == Depth::Everything };
     if (std::find(m_kept.begin(), m_kept.end(), folder) != m_kept.end())
         return {};
     m_kept.push_back(folder);
+    return m_state_file.save(m_kept);
+}
+
+Result<void> FsScope::keep_only(std::vector<std::string> const& workspace_roots)
+{
+    std::lock_guard save_lock(m_save_mutex);
+    auto removed = std::erase_if(m_kept, [&](KeptFolder const& folder) { return std::ranges::find(workspace_roots, folder.path) == workspace_roots.end(); });
+    if (removed == 0)
+        return {};
     return m_state_file.save(m_kept);
 }
 
@@ -142,19 +160,24 @@ Result<std::string> FsScope::check(std::string const& path) const
 {
     // Resolving touches the disk; do it before taking the lock.
     auto resolved = resolve_for_scope(path);
-    if (!resolved.empty()) {
-        auto parent = path::dirname(resolved);
-        std::lock_guard lock(m_mutex);
-        for (auto const& rule : m_rules) {
-            if (resolved == rule.resolved)
-                return resolved;
-            if (rule.kind == Kind::DirectEntries && parent == rule.resolved)
-                return resolved;
-            if (rule.kind == Kind::Everything && is_below(resolved, rule.resolved))
-                return resolved;
-        }
-    }
+    if (!resolved.empty() && admits_resolved(resolved))
+        return resolved;
     return make_error("forbidden path: " + path);
+}
+
+bool FsScope::admits_resolved(std::string const& resolved) const
+{
+    auto parent = path::dirname(resolved);
+    std::lock_guard lock(m_mutex);
+    for (auto const& rule : m_rules) {
+        if (resolved == rule.resolved)
+            return true;
+        if (rule.kind == Kind::DirectEntries && parent == rule.resolved)
+            return true;
+        if (rule.kind == Kind::Everything && is_below(resolved, rule.resolved))
+            return true;
+    }
+    return false;
 }
 
 } // namespace quill::plugins

@@ -35,11 +35,19 @@ public:
     void admit_folder(std::string const& path, Depth);
     Result<void> keep_picked_folder(std::string const& path, Depth);
 
+    // The page's current workspace folders: only kept folders among them stay kept for later
+    // runs. It narrows and never adds (a folder is kept only when the picker answered it); the
+    // folders admitted in this run stay admitted.
+    Result<void> keep_only(std::vector<std::string> const& workspace_roots);
+
     // An item dropped onto the main window: a file as itself, a folder with everything below.
     void admit_dropped(std::string const& path);
 
     // The resolved path to use for the system call, or "forbidden path: " + the path as sent.
     Result<std::string> check(std::string const& path) const;
+
+    // Whether an already resolved path (no links, no "." or "..") is admitted.
+    bool admits_resolved(std::string const& resolved) const;
 
 private:
     explicit FsScope(std::string state_file);
@@ -64,5 +72,8 @@ private:
 // its symbolic links, the missing rest appended. Empty when the missing rest holds "..", which
 // the system could not follow either, or when the path holds a NUL.
 std::string resolve_for_scope(std::string_view path);
+
+// A file name as the page can show it: invalid UTF-8 bytes replaced.
+std::string display_name(std::string const& path);
 
 } // namespace quill::plugins

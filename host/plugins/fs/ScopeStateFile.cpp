@@ -27,6 +27,9 @@ std::optional<std::vector<KeptFolder>> parse(std::string_view text)
         if (!item.is_object() || !item.contains("path") || !item["path"].is_string())
             return std::nullopt;
         KeptFolder folder { item["path"].get<std::string>() };
+        // The parser takes \u escapes; a path must still be text the page can name.
+        if (!g_utf8_validate(folder.path.data(), gssize(folder.path.size()), nullptr) || folder.path.find('\0') != std::string::npos)
+            return std::nullopt;
         if (item.contains("recursive")) {
             if (!item["recursive"].is_boolean())
                 return std::nullopt;
@@ -79,7 +82,8 @@ Result<void> ScopeStateFile::save(std::vector<KeptFolder> const& folders) const
     auto list = nlohmann::json::array();
     for (auto const& kept : folders)
         list.push_back({ { "path", kept.path }, { "recursive", kept.recursive } });
-    auto text = nlohmann::json { { "folders", list } }.dump(2) + "\n";
+    // Folders are checked to be UTF-8 before they are kept; never throw here all the same.
+    auto text = nlohmann::json { { "folders", list } }.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     GError* raw_error = nullptr;
     // Written to a temporary file, synced and renamed over the old one, mode 0600.

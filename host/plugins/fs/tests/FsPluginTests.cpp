@@ -3,7 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace quill;
 using namespace quill::testing;
@@ -127,6 +133,68 @@ TEST_F(FsPluginTest, DroppedItemsEnterTheScope)
     EXPECT_TRUE(std::get<nlohmann::json>(*invoke(plugin, app, "exists", { { "path", at("dropped/a/b/c.txt") } }).responder->wait()));
     EXPECT_TRUE(std::get<nlohmann::json>(*invoke(plugin, app, "exists", { { "path", at("loose.txt") } }).responder->wait()));
     plugin.event_hook(app, { shell::AppEvent::Kind::Exit, 0, {} });
+}
+
+// Entries that are not regular files: a read must answer at once with a text, never block on a
+// FIFO without a writer or read a device; the existence test must not block either.
+TEST_F(FsPluginTest, NonRegularEntriesAreRefusedWithoutBlocking)
+{
+    fs::remove(at("ws/proj/package.json"));
+    ASSERT_EQ(mkfifo(at("ws/proj/package.json").c_str(), 0600), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    auto socket_path = at("ws/proj/s.sock");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    scope->admit_folder("/dev", plugins::FsScope::Depth::DirectEntries);
+
+    for (auto const& path : { at("ws/proj/package.json"), socket_path, std::string("/dev/null") }) {
+        auto exists = invoke(plugin, app, "exists", { { "path", path } }).responder->wait(std::chrono::seconds(5));
+        ASSERT_TRUE(exists) << path;
+        EXPECT_EQ(std::get<nlohmann::json>(*exists), true) << path;
+        auto read = invoke(plugin, app, "read_text_file", { { "path", path } }).responder->wait(std::chrono::seconds(5));
+        ASSERT_TRUE(read) << "no answer for " << path;
+        EXPECT_EQ(rejection(read), "not a regular file: " + path);
+    }
+    close(listener);
+}
+
+// A direct entry that flips between a file inside the folder and a link to a file outside: the
+// check and the open must agree, so no read ever answers the outside file's bytes.
+TEST_F(FsPluginTest, LinkSwappedAfterTheCheckIsNotFollowed)
+{
+    write("secret.txt", "outside");
+    write("ws/proj/inside.txt", "inside");
+    write("ws/proj/swap", "inside");
+    auto entry = at("ws/proj/swap");
+    std::atomic<bool> done { false };
+    std::thread swapper([&] {
+        auto file = at("ws/proj/swap.file");
+        auto link = at("ws/proj/swap.link");
+        while (!done) {
+            std::ofstream(file) << "inside";
+            rename(file.c_str(), entry.c_str());
+            symlink(at("secret.txt").c_str(), link.c_str());
+            rename(link.c_str(), entry.c_str());
+        }
+    });
+    int leaked = 0, read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto answer = invoke(plugin, app, "read_text_file", { { "path", entry } }).responder->wait();
+        ASSERT_TRUE(answer);
+        if (auto const* bytes = std::get_if<std::vector<std::uint8_t>>(&*answer)) {
+            ++read;
+            leaked += std::string(bytes->begin(), bytes->end()) == "outside";
+        } else {
+            EXPECT_EQ(rejection(answer).rfind("forbidden path: " + entry, 0), 0u) << rejection(answer);
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(leaked, 0) << "of " << read << " reads";
+    EXPECT_GT(read, 0);
 }
 
 } // namespace

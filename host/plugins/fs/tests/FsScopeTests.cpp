@@ -225,7 +225,8 @@ TEST_F(KeptFolders, SaveReplacesTheWholeFileAndLeavesNoTemporaries)
 TEST_F(KeptFolders, CorruptFileIsSetAsideAndTheScopeStartsEmpty)
 {
     auto proj = tree.file("ws/proj/package.json");
-    for (auto const* corrupt : { "{\"folders\": [", "[1, 2]", "{\"folders\": [{\"path\": 7}]}" }) {
+    for (auto const* corrupt : { "{\"folders\": [", "[1, 2]", "{\"folders\": [{\"path\": 7}]}", "{\"folders\": [{\"path\": \"/w/caf\xe9\"}]}",
+             "{\"folders\": [{\"path\": \"/w/a\\u0000b\"}]}" }) {
         tree.file("data/com.quill-mere.app/fs-scope.json", corrupt);
         auto scope = FsScope::create(state_file());
         auto problem = scope->admit_kept_folders();
@@ -248,6 +249,37 @@ TEST_F(KeptFolders, CorruptFileIsSetAsideAndTheScopeStartsEmpty)
         EXPECT_EQ(ScopeStateFile(state_file()).load().folders.size(), 1u);
         fs::remove(state_file());
     }
+}
+
+TEST_F(KeptFolders, TheWorkspaceListOnlyNarrowsWhatIsKept)
+{
+    auto a = tree.folder("ws/a");
+    auto b = tree.folder("ws/b");
+    auto never_picked = tree.folder("ws/c");
+    auto scope = FsScope::create(state_file());
+    for (auto const& folder : { a, b }) {
+        scope->admit_folder(folder, FsScope::Depth::DirectEntries);
+        ASSERT_TRUE(scope->keep_picked_folder(folder, FsScope::Depth::DirectEntries).is_ok());
+    }
+    ASSERT_TRUE(scope->keep_only({ b, never_picked }).is_ok());
+    EXPECT_EQ(ScopeStateFile(state_file()).load().folders, (std::vector<KeptFolder> { { b, false } }));
+    // Still admitted in this run; only later runs lose it.
+    EXPECT_TRUE(scope->check(a + "/package.json").is_ok());
+    EXPECT_FALSE(scope->check(never_picked + "/package.json").is_ok());
+    auto next_run = FsScope::create(state_file());
+    EXPECT_FALSE(next_run->admit_kept_folders());
+    EXPECT_FALSE(next_run->check(a + "/package.json").is_ok());
+    EXPECT_TRUE(next_run->check(b + "/package.json").is_ok());
+}
+
+TEST_F(KeptFolders, AFolderNameThatIsNotUtf8IsNotKept)
+{
+    auto latin1 = tree.folder("caf\xe9");
+    auto scope = FsScope::create(state_file());
+    auto kept = scope->keep_picked_folder(latin1, FsScope::Depth::DirectEntries);
+    ASSERT_TRUE(kept.is_error());
+    EXPECT_EQ(kept.error().message, "the folder name is not valid UTF-8 and is not kept: " + tree.at("caf\uFFFD"));
+    EXPECT_FALSE(fs::exists(state_file()));
 }
 
 TEST_F(KeptFolders, FailedSaveKeepsTheFolderAdmittedForThisRun)

@@ -18,11 +18,15 @@ const decode = (answer) =>
 const read = async (path) => decode(await host.invoke('plugin:fs|read_text_file', { path }));
 const options = Object.freeze({ directory: true, multiple: false });
 
+// The page tells the host its workspace list when it has mounted; the host keeps for later runs
+// only picks in that list, so the list names proj below as adding it in the page would.
+await until(() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Add Workspace'), 'the page mounted');
 const early = proj + '/package.json';
 check((await refusal('plugin:fs|exists', { path: early })) === 'forbidden path: ' + early, 'admitted before the pick');
 
 const picked = await host.invoke('plugin:dialog|open', { options });
 check(picked === proj, `picker answered ${JSON.stringify(picked)}`);
+localStorage.setItem('workspaceRoots', JSON.stringify([proj]));
 
 for (const [path, expected] of [
 	[proj, true],

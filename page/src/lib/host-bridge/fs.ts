@@ -4,6 +4,7 @@ import { invoke } from './host-api';
 interface FsCommands {
 	'plugin:fs|exists': { args: { path: string }; result: boolean };
 	'plugin:fs|read_text_file': { args: { path: string }; result: ArrayBuffer | number[] };
+	'plugin:fs|sync_workspace_roots': { args: { workspaceRoots: string[] }; result: null };
 }
 
 function call<K extends keyof FsCommands>(key: K, args: FsCommands[K]['args']): Promise<FsCommands[K]['result']> {
@@ -23,4 +24,10 @@ function toBytes(answer: ArrayBuffer | ArrayLike<number>): Uint8Array {
 export async function readTextFile(path: string): Promise<string> {
 	const answer = await call('plugin:fs|read_text_file', { path });
 	return new TextDecoder('utf-8').decode(toBytes(answer));
+}
+
+/** Tells the host the current workspace folders; it forgets, for later runs, picked folders that
+ * are no longer among them. It never admits a folder that the picker didn't answer. */
+export async function syncWorkspaceRoots(workspaceRoots: string[]): Promise<void> {
+	await call('plugin:fs|sync_workspace_roots', { workspaceRoots });
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
-vi.mock('$lib/host-bridge', () => ({ readGitToken: vi.fn(), writeGitToken: vi.fn() }));
+vi.mock('$lib/host-bridge', () => ({ readGitToken: vi.fn(), writeGitToken: vi.fn(), syncWorkspaceRoots: vi.fn() }));
 
 import { loadSettings, SettingsPersistence, type PersistedSettings } from './settings';
 
@@ -10,6 +10,11 @@ class FakeCredentialStore {
 	reads: Array<{ answer(value: string | null): void; fail(): void }> = [];
 	writes: Array<{ token: string; succeed(): void; fail(): void }> = [];
 	autoAnswer = false;
+	syncResults: Array<'ok' | 'fail'> = [];
+
+	syncWorkspaceRoots = vi.fn(async (_roots: string[]) => {
+		if (this.syncResults.shift() === 'fail') throw new Error('host gone');
+	});
 
 	readGitToken = vi.fn(
 		() =>
@@ -217,16 +222,18 @@ describe('the Git token', () => {
 		expect(store.writes.map((w) => w.token)).toEqual([expected]);
 	});
 
-	test('a failed read leaves the field empty and later typing is written', async () => {
+	test('a failed read keeps the field as it is and no later save writes the token', async () => {
 		const store = new FakeCredentialStore();
 		page = mountPage(store);
+		page.change({ gitToken: 'typed' });
 		store.reads[0].fail();
 		await page.tokenLoad;
-		expect(page.state.gitToken).toBe('');
-		expect(store.writeGitToken).not.toHaveBeenCalled();
-		page.change({ gitToken: 't' });
+		expect(page.state.gitToken).toBe('typed');
+		page.change({ gitToken: 'typed more' });
+		page.change({ gitUsername: 'me' });
 		await tick();
-		expect(store.writes.map((w) => w.token)).toEqual(['t']);
+		expect(store.writeGitToken).not.toHaveBeenCalled();
+		expect(store.readGitToken).toHaveBeenCalledTimes(1);
 	});
 
 	test('writes go out one at a time in order; clearing sends the empty text', async () => {
@@ -252,5 +259,43 @@ describe('the Git token', () => {
 		page.change({ gitUsername: 'me' });
 		await tick();
 		expect(store.writes).toHaveLength(3);
+	});
+});
+
+describe('the workspace folders told to the host', () => {
+	let page: ReturnType<typeof mountPage>;
+	afterEach(() => page.stop());
+
+	test('the first save sends the loaded list, later saves only a changed one', async () => {
+		localStorage.setItem('workspaceRoots', JSON.stringify(['/w/a', '/w/b']));
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		page.change({ gitServerUrl: 'https://git.example' });
+		page.change({ theme: 'dark' });
+		page.change({ workspaceRoots: ['/w/b'] });
+		page.change({ gitUsername: 'me' });
+		page.change({ workspaceRoots: [] });
+		expect(store.syncWorkspaceRoots.mock.calls).toEqual([[['/w/a', '/w/b']], [['/w/b']], [[]]]);
+	});
+
+	test('entries that are not text are not sent', () => {
+		localStorage.setItem('workspaceRoots', JSON.stringify(['/w/a', 7, null, '/w/b']));
+		const store = new FakeCredentialStore();
+		page = mountPage(store);
+		expect(store.syncWorkspaceRoots.mock.calls).toEqual([[['/w/a', '/w/b']]]);
+	});
+
+	test('a failed send is repeated at the next save', async () => {
+		localStorage.setItem('workspaceRoots', JSON.stringify(['/w/a']));
+		const store = new FakeCredentialStore();
+		store.syncResults = ['fail'];
+		const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+		page = mountPage(store);
+		await tick();
+		page.change({ gitUsername: 'me' });
+		page.change({ gitUsername: 'me2' });
+		expect(store.syncWorkspaceRoots.mock.calls).toEqual([[['/w/a']], [['/w/a']]]);
+		expect(warn).toHaveBeenCalledTimes(1);
+		warn.mockRestore();
 	});
 });

@@ -8,7 +8,7 @@
  *   onMount(() => { loadGitToken({ getToken: () => settings.gitToken,
  *       onGitTokenChange: (t) => (settings.gitToken = t), save: () => persistSettings(settings) }); });
  */
-import { readGitToken, writeGitToken } from '$lib/host-bridge';
+import { readGitToken, syncWorkspaceRoots, writeGitToken } from '$lib/host-bridge';
 import { defaultTheme } from './themes';
 
 export interface PersistedSettings {
@@ -83,17 +83,26 @@ export interface CredentialCommands {
 	writeGitToken(token: string): Promise<void>;
 }
 
+export interface HostCommands extends CredentialCommands {
+	syncWorkspaceRoots(workspaceRoots: string[]): Promise<void>;
+}
+
 /** Saving and token loading share what the credential store is known to hold. */
 export class SettingsPersistence {
-	#commands: CredentialCommands;
-	/** What the store holds as far as we know; undefined until the load has finished. */
+	#commands: HostCommands;
+	/** What the store holds as far as we know; undefined until the load has finished, and for the
+	 * whole run after a failed read. */
 	#knownToken: string | undefined;
 	#loading = false;
+	#loaded = false;
 	#tokenAtLoadStart = '';
 	#editedDuringLoad = false;
 	#writes: Promise<void> = Promise.resolve();
 
-	constructor(commands: CredentialCommands) {
+	/** The workspace list as last told to the host. */
+	#sentRoots: string | undefined;
+
+	constructor(commands: HostCommands) {
 		this.#commands = commands;
 	}
 
@@ -101,7 +110,19 @@ export class SettingsPersistence {
 		// Every field is read on every save, whatever the branches below need: the page saves from
 		// an effect, which follows only the fields that its last run read.
 		const { workspaceRoots, gitServerUrl, gitUsername, gitToken, theme, selectedProjectId } = settings;
-		write('workspaceRoots', JSON.stringify(workspaceRoots));
+		const roots = JSON.stringify(workspaceRoots);
+		write('workspaceRoots', roots);
+		if (roots !== this.#sentRoots) {
+			// The host keeps for later runs only the picked folders still listed here.
+			this.#sentRoots = roots;
+			// Entries that are not text name no folder the host could keep.
+			const folders = workspaceRoots.filter((entry): entry is string => typeof entry === 'string');
+			this.#commands.syncWorkspaceRoots(folders).catch((error) => {
+				// Told again at the next save.
+				if (this.#sentRoots === roots) this.#sentRoots = undefined;
+				console.warn('Could not tell the host the workspace folders:', error);
+			});
+		}
 		write('gitServerUrl', gitServerUrl);
 		write('gitUsername', gitUsername);
 		if (this.#loading && gitToken !== this.#tokenAtLoadStart) this.#editedDuringLoad = true;
@@ -112,7 +133,8 @@ export class SettingsPersistence {
 	}
 
 	async loadGitToken(field: TokenField): Promise<void> {
-		if (this.#loading || this.#knownToken !== undefined) return;
+		if (this.#loading || this.#loaded) return;
+		this.#loaded = true;
 		this.#loading = true;
 		this.#tokenAtLoadStart = field.getToken();
 		this.#editedDuringLoad = false;
@@ -127,10 +149,12 @@ export class SettingsPersistence {
 			if (oldToken === '') remove(oldTokenKey);
 			try {
 				loaded = await this.#commands.readGitToken();
+				this.#knownToken = loaded ?? '';
 			} catch (error) {
+				// What the store holds is unknown (a locked keyring): the field keeps what it has and
+				// no save writes the token this run, so a stored token is never overwritten unseen.
 				console.warn('Could not read the Git token from the credential store:', error);
 			}
-			this.#knownToken = loaded ?? '';
 		}
 
 		const edited = this.#editedDuringLoad || field.getToken() !== this.#tokenAtLoadStart;
@@ -157,7 +181,7 @@ export class SettingsPersistence {
 	}
 }
 
-const persistence = new SettingsPersistence({ readGitToken, writeGitToken });
+const persistence = new SettingsPersistence({ readGitToken, writeGitToken, syncWorkspaceRoots });
 
 /** Writes every key of the record and hands the theme to the layout; run after every change. */
 export function persistSettings(settings: PersistedSettings): void {

@@ -19,7 +19,8 @@ vi.mock('$lib/host-bridge', async (importOriginal) => ({
 			fake.pickers.push({ resolve, reject });
 		}),
 	readGitToken: async () => null,
-	writeGitToken: async () => {}
+	writeGitToken: async () => {},
+	syncWorkspaceRoots: async () => {}
 }));
 
 import { initLocalisation, isLoading } from '$lib/page-frame';
