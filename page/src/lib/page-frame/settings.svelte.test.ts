@@ -1,14 +1,14 @@
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 
-vi.mock('$lib/host-bridge', () => ({ readGitToken: vi.fn(), writeGitToken: vi.fn() }));
+vi.mock('$lib/host-bridge', () => ({ readGitToken: vi.fn(), writeGitToken: vi.fn(), syncWorkspaceRoots: vi.fn() }));
 
 import { loadSettings, SettingsPersistence, type PersistedSettings } from './settings';
 
 // The page saves from an effect over its state, as here; the credential store is a stand-in
 // (jsdom has none), answering every read with "old" and every write at once.
 function mountPage() {
-	const store = { readGitToken: vi.fn(async () => 'old'), writeGitToken: vi.fn(async () => {}) };
+	const store = { readGitToken: vi.fn(async () => 'old'), writeGitToken: vi.fn(async () => {}), syncWorkspaceRoots: vi.fn(async () => {}) };
 	const persistence = new SettingsPersistence(store);
 	const settings: PersistedSettings = $state(loadSettings());
 	let saves = 0;
