@@ -1,6 +1,6 @@
 # Child-process window tests. The fixtures folder comes first on PATH, so "npm" is the fixture.
 set(_quill_shell_path "PATH=${CMAKE_CURRENT_LIST_DIR}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
-foreach(_case spawn-stream spawn-refusals spawn-kill spawn-throwing-callback open-links)
+foreach(_case spawn-stream spawn-refusals spawn-kill spawn-throwing-callback spawn-threads open-links)
     quill_window_test(window.shell.${_case} ${_case}.js --timeout 120)
     set_tests_properties(window.shell.${_case} PROPERTIES ENVIRONMENT "${_quill_shell_path}")
 endforeach()
