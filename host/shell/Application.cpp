@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <gtk/gtk.h>
 #include <iterator>
@@ -249,7 +250,16 @@ void Application::dispatch(InvokeRequest request, std::shared_ptr<Responder> res
         responder->reject("this build has no command handler installed; `" + request.command + "` was not run");
         return;
     }
-    m_invoke_handler(std::move(request), std::move(responder));
+    // A command that throws fails its own call; nothing unwinds into the event loop.
+    try {
+        m_invoke_handler(std::move(request), responder);
+    } catch (std::exception const& error) {
+        std::fprintf(stderr, "a command failed: %s\n", error.what());
+        responder->reject(std::string("the command failed: ") + error.what());
+    } catch (...) {
+        std::fprintf(stderr, "a command failed\n");
+        responder->reject("the command failed");
+    }
 }
 
 void Application::emit(AppEvent const& event)

@@ -10,7 +10,7 @@ add_test(NAME window.shell.exit-stops-children
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exit-check.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR}/spawn-exit.js)
 set_tests_properties(window.shell.exit-stops-children PROPERTIES LABELS "window" TIMEOUT 120)
 # Ending the host from outside: by a signal, or by taking its display away.
-foreach(_end TERM:143 HUP:129 INT:130 SEGV:139 ABRT:134 BUS:135 KILL:137:grandchild display:1)
+foreach(_end TERM:143 HUP:129 INT:130 SEGV:139 ABRT:134 BUS:135 FPE:136 ILL:132 KILL:137:grandchild display:1)
     string(REPLACE ":" ";" _end "${_end}")
     list(GET _end 0 _how)
     list(GET _end 1 _code)
