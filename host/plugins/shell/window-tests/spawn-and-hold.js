@@ -9,4 +9,6 @@ await host.invoke('plugin:shell|spawn', {
 	options: { cwd: '/' },
 	onEvent: `__CHANNEL__:${id}`
 });
-await new Promise(() => {});
+// A pending timer keeps this call reachable: a promise that nothing can settle would be collected
+// with the call, and the harness would end early.
+for (;;) await sleep(1000);
