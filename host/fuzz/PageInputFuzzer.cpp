@@ -5,9 +5,10 @@
 //   call       command key, invoke key, body: a call as a transport hands it on
 //
 // Commands whose work would reach the desktop (start a program, show a dialog, write the
-// keyring, ask the file manager) run only as far as their argument conversion; the others run as
-// they do in the program. No window or web view can exist here, so the application is the test
-// double of shell/testing and channels are bound to no web view.
+// keyring, ask the file manager) run only as far as their argument conversion; the others (path,
+// exists, read_text_file, kill, the channel fetch) run as they do in the program. No window or
+// web view can exist here, so the application is the test double of shell/testing and channels
+// are bound to no web view.
 
 #include "bridge/Authority.h"
 #include "bridge/Bridge.h"
@@ -24,6 +25,7 @@
 #include "shell/Invocation.h"
 #include "shell/testing/TestDoubles.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include <glib/gstdio.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +42,7 @@ using namespace quill;
 using shell::CommandOutcome;
 using shell::Invocation;
 
-constexpr char const* invoke_key = "fuzz-invoke-key";
+constexpr char const* invoke_key = "fuzzinvokekey0123456";
 
 // A folder inside the file-system scope, so that scope checks also meet admitted paths. The seeds
 // name it.
@@ -100,18 +103,8 @@ struct Host {
         g_mkdir_with_parents((scope_folder() + "/project").c_str(), 0700);
         g_file_set_contents((scope_folder() + "/project/package.json").c_str(), "{\"name\":\"fuzz\"}", -1, nullptr);
         app.state<plugins::FsScope>()->admit_folder(scope_folder(), plugins::FsScope::Depth::Everything);
-        app.add(shell::Plugin { "fs", {}, [real = fs.command_handler](Invocation& call) {
-                                   if (call.command != "read_text_file")
-                                       return real(call);
-                                   // The read itself happens on a worker; what the page controls ends with the scope check.
-                                   auto path = call.string_arg("path");
-                                   if (path.is_error())
-                                       call.responder->reject(path.error().message);
-                                   else
-                                       answer(call, call.app->state<plugins::FsScope>()->check(path.value()));
-                                   return CommandOutcome::Handled;
-                               },
-            {}, {} });
+        // Reads reach only this folder, which holds one small file.
+        app.add(std::move(fs));
 
         auto shell_plugin = plugins::make_shell_plugin().release_value();
         set_up(shell_plugin);
@@ -167,9 +160,13 @@ struct Host {
     // A call that carries this run's key is answered exactly once; any other gets no answer.
     void handle(shell::InvokeRequest request)
     {
+        request.window_label = "main";
+        request.webview_label = "main";
         auto responder = std::make_shared<testing::RecordingResponder>();
         bool right_key = request.invoke_key == invoke_key;
         bridge->handle(std::move(request), responder);
+        if (right_key)
+            responder->wait(std::chrono::seconds(5), g_main_context_default());
         if (responder->answers() != (right_key ? 1 : 0)) {
             std::fprintf(stderr, "a call was answered %d times\n", responder->answers());
             std::abort();
@@ -196,8 +193,6 @@ void call_entry(std::string_view input)
     request.body = input;
     request.callback = 1;
     request.error = 2;
-    request.window_label = "main";
-    request.webview_label = "main";
     host->handle(std::move(request));
 }
 
