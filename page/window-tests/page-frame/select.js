@@ -23,6 +23,37 @@ const highlightColour = getComputedStyle(highlighted).backgroundColor;
 const accent = getComputedStyle(document.documentElement).getPropertyValue('--color-accent').trim();
 if (highlightColour === 'rgba(0, 0, 0, 0)') fail('the highlighted item has no accent background');
 
+// The selected item opens scrolled into view, and the keyboard's highlight stays in view, moved
+// to the nearest edge only when it would leave.
+const viewport = list.querySelector('[data-scroll-area-viewport]');
+const items = [...list.querySelectorAll('[role="option"]')];
+const gaps = (item) => {
+	const a = item.getBoundingClientRect();
+	const v = viewport.getBoundingClientRect();
+	return { top: a.top - v.top, bottom: v.bottom - a.bottom };
+};
+const inView = (item) => gaps(item).top >= -0.5 && gaps(item).bottom >= -0.5;
+await until(() => inView(highlighted), `Night in view (${JSON.stringify(gaps(highlighted))})`, 3000);
+const key = (name) => trigger.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true }));
+const moves = [
+	[['Home'], 0, 'top'],
+	[Array(9).fill('ArrowDown'), 9, 'bottom'],
+	[Array(3).fill('ArrowUp'), 6, 'unmoved'],
+	[['End'], items.length - 1, 'bottom']
+];
+for (const [keys, index, edge] of moves) {
+	const scrolledBefore = viewport.scrollTop;
+	for (const name of keys) key(name);
+	const item = await until(() => items[index].hasAttribute('data-highlighted') && items[index], `item ${index} highlighted after ${keys}`);
+	await until(() => inView(item), `item ${index} in view after ${keys} (${JSON.stringify(gaps(item))})`, 3000);
+	await frame();
+	const gap = gaps(item);
+	if (edge === 'top' && Math.abs(gap.top) > 1) fail(`after ${keys} item ${index} is ${gap.top}px below the top`);
+	if (edge === 'bottom' && Math.abs(gap.bottom) > 1) fail(`after ${keys} item ${index} is ${gap.bottom}px above the bottom`);
+	if (edge === 'unmoved' && viewport.scrollTop !== scrolledBefore) fail(`after ${keys} the list scrolled though item ${index} was in view`);
+}
+if (document.activeElement !== trigger) fail('focus left the trigger while the keys moved the highlight');
+
 // The scroll area: 32 themes in 192 pixels, a bar with a thumb while the pointer is over it.
 const area = list.querySelector('[data-scroll-area-root]');
 if (!area || area.offsetHeight !== 192) fail('no 192-pixel scroll area in the list');

@@ -51,6 +51,9 @@ for (let i = 0; i < localStorage.length; i++)
 const trigger = document.querySelector('[role="combobox"]');
 await pressElement(trigger);
 const list = await until(() => document.querySelector('[role="listbox"]'), 'the theme list');
+// The list has opened once its selected item is highlighted and scrolled into view.
+await until(() => list.querySelector('[data-highlighted]'), 'the highlighted item');
+await frames(2);
 const dracula = [...list.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === 'Dracula');
 await pressElement(dracula);
 await until(() => document.documentElement.getAttribute('data-theme') === 'dracula', 'the new theme');

@@ -8,6 +8,9 @@ const trigger = await until(() => document.querySelector('[role="combobox"]'), '
 trigger.scrollIntoView({ block: 'nearest' });
 await frames(2);
 pointerPress(trigger);
+// The list has opened once its selected item is highlighted and scrolled into view.
+await until(() => document.querySelector('[role="listbox"] [data-highlighted]'), 'the highlighted item');
+await frames(2);
 const option = await until(
 	() => [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim().toLowerCase() === THEME),
 	`the ${THEME} item`

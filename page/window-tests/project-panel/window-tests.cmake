@@ -49,3 +49,9 @@ set_tests_properties(window.project-panel.git window.settings-panel.overlay PROP
 add_test(NAME window.project-panel.console-layout
     COMMAND ${_panel_run} ${_panel_dir}/console-layout.js --timeout 170 --pick ${_panel_projects}/npm-app)
 set_tests_properties(window.project-panel.console-layout PROPERTIES LABELS "window" TIMEOUT 180)
+
+# Two presses in one frame start one program.
+add_test(NAME window.project-panel.double-press
+    COMMAND ${_panel_run} ${_panel_dir}/double-press.js --timeout 120 --pick ${_panel_projects}/npm-app)
+set_tests_properties(window.project-panel.double-press PROPERTIES LABELS "window" TIMEOUT 130
+    ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")

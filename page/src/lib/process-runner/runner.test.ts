@@ -62,7 +62,7 @@ vi.mock('$lib/page-frame', () => ({
 		key === 'exitCode' ? (language.current === 'ja' ? '終了コード:' : 'Exited with code') : key
 }));
 
-import { logs, runningCommands, runningProcesses } from './stores';
+import { isProjectBusy, logs, runningCommands, runningProcesses } from './stores';
 import { runCommand, runShellCommand, stopProcess } from './runner';
 
 let nextId = 0;
@@ -209,6 +209,41 @@ describe('runCommand', () => {
 		expect(runningProcesses.has(id)).toBe(false);
 		expect(runningCommands.has(id)).toBe(false);
 		expect(onExit).toHaveBeenCalledExactlyOnceWith({ code: 0, signal: null });
+	});
+
+	test.each([
+		['answered', (command: ReturnType<typeof lastCommand>) => command.answer.resolve(new bridge.FakeChild(30)), true],
+		['refused', (command: ReturnType<typeof lastCommand>) => command.answer.reject('program not found'), false],
+		[
+			'answered after the child ended',
+			(command: ReturnType<typeof lastCommand>) => {
+				command.emit('close', { code: 0, signal: null });
+				command.answer.resolve(new bridge.FakeChild(31));
+			},
+			false
+		]
+	])('a project is busy from the call on, before the host answers (start %s)', async (_, settle, busyAfter) => {
+		const id = newProject();
+		expect(isProjectBusy(id)).toBe(false);
+		const run = runCommand(id, '/p', 'npm', ['install']);
+		expect(isProjectBusy(id)).toBe(true);
+		settle(lastCommand());
+		await run;
+		expect(isProjectBusy(id)).toBe(busyAfter);
+	});
+
+	test('a project stays busy while any of its starts waits for the answer', async () => {
+		const id = newProject();
+		const first = runCommand(id, '/p', 'npm', ['install']);
+		const firstCommand = lastCommand();
+		const second = runCommand(id, '/p', 'code', ['.']);
+		const secondCommand = lastCommand();
+		firstCommand.answer.reject('program not found');
+		await first;
+		expect(isProjectBusy(id)).toBe(true);
+		secondCommand.answer.reject('program not found');
+		await second;
+		expect(isProjectBusy(id)).toBe(false);
 	});
 
 	test('a second child takes the slot over and the first one\'s end leaves it alone', async () => {

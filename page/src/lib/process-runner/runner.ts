@@ -1,7 +1,7 @@
 import { SpawnCommand, osType, type ChildHandle } from '$lib/host-bridge';
 import { translate } from '$lib/page-frame';
 import { timeOfDay } from './log-list';
-import { appendLog, runningCommands, runningProcesses } from './stores';
+import { appendLog, pendingStarts, runningCommands, runningProcesses } from './stores';
 
 export interface ExitPayload {
 	code: number | null;
@@ -74,6 +74,8 @@ export async function runCommand(
 	const shown = displayedCommandLine(name, args, masks);
 	log(projectId, 'info', `$ ${shown}`);
 
+	// Counted from here, not from the answer, so that a second press in the meantime finds the project busy.
+	pendingStarts.set(projectId, (pendingStarts.get(projectId) ?? 0) + 1);
 	let handle: ChildHandle | undefined;
 	let ended = false;
 	let exitReported = false;
@@ -110,6 +112,10 @@ export async function runCommand(
 	} catch (error) {
 		log(projectId, 'stderr', failureText(error));
 		if (handle === undefined) reportExit(null);
+	} finally {
+		const pending = (pendingStarts.get(projectId) ?? 1) - 1;
+		if (pending > 0) pendingStarts.set(projectId, pending);
+		else pendingStarts.delete(projectId);
 	}
 }
 

@@ -40,6 +40,14 @@ export const runningProcesses = new SvelteMap<string, ChildHandle>();
 /** Project id to that child's command line as displayed, secrets masked. Set and cleared with the slot. */
 export const runningCommands = new SvelteMap<string, string>();
 
+/** Project id to how many of its starts wait for the host's answer; absent when none does. Reactive per project. */
+export const pendingStarts = new SvelteMap<string, number>();
+
+/** True from the moment a start is sent for the project until the end of the child in its slot. */
+export function isProjectBusy(projectId: string): boolean {
+	return pendingStarts.has(projectId) || runningProcesses.has(projectId);
+}
+
 export function appendLog(projectId: string, entry: LogEntry): void {
 	logs.append(projectId, entry);
 }
