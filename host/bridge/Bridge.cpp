@@ -1,9 +1,10 @@
 #include "Bridge.h"
 
 #include "WebViewChannel.h"
+#include "shell/CallParsing.h"
+#include "shell/Executor.h"
 #include "shell/Invocation.h"
-
-#include <cstdio>
+#include "shell/MainThread.h"
 
 namespace quill::bridge {
 
@@ -50,8 +51,8 @@ void Bridge::handle(shell::InvokeRequest request, std::shared_ptr<shell::Respond
     }
 
     if (request.invoke_key != m_app->invoke_key()) {
-        std::fputs("quillmere: dropped a page call that carried a wrong invoke key\n", stderr);
-        m_dropped.push_back(std::move(responder));
+        // Nothing is kept of a dropped call: its responder goes, unanswered.
+        shell::report_dropped_call("carried a wrong invoke key");
         return;
     }
 
@@ -86,30 +87,21 @@ void Bridge::handle(shell::InvokeRequest request, std::shared_ptr<shell::Respond
         return;
     }
 
-    shell::Invocation invocation;
-    invocation.plugin = key.plugin;
-    invocation.command = key.command;
-    if (request.body.empty()) {
-        invocation.args = nlohmann::json::object();
-    } else {
-        invocation.args = nlohmann::json::parse(request.body, nullptr, false);
-        if (!invocation.args.is_object()) {
-            responder->reject("invalid args for command `" + key.command + "`: the arguments must be one JSON object");
-            return;
-        }
-    }
-    invocation.responder = responder;
-    invocation.app = m_app;
-    invocation.window_label = request.window_label;
-    invocation.webview_label = request.webview_label;
+    auto invocation = std::make_shared<shell::Invocation>();
+    invocation->plugin = key.plugin;
+    invocation->command = key.command;
+    invocation->responder = responder;
+    invocation->app = m_app;
+    invocation->window_label = request.window_label;
+    invocation->webview_label = request.webview_label;
     if (grants) {
         for (auto const* grant : *grants) {
             if (grant->command_scope_id)
-                invocation.scope_ids.push_back(*grant->command_scope_id);
+                invocation->scope_ids.push_back(*grant->command_scope_id);
         }
     }
-    invocation.scopes = m_authority.get();
-    invocation.make_channel = [webview = request.webview, held = m_held](std::string_view reference) -> Result<std::shared_ptr<shell::Channel>> {
+    invocation->scopes = m_authority.get();
+    invocation->make_channel = [webview = request.webview, held = m_held](std::string_view reference) -> Result<std::shared_ptr<shell::Channel>> {
         // channel_arg has checked the form; the id is the decimal after the prefix.
         auto digits = reference.substr(reference.find(':') + 1);
         std::uint32_t id = 0;
@@ -118,8 +110,25 @@ void Bridge::handle(shell::InvokeRequest request, std::shared_ptr<shell::Respond
         return std::shared_ptr<shell::Channel>(QUILL_TRY(WebViewChannel::create(webview, id, held)));
     };
 
-    if (plugin->command_handler(invocation) == shell::CommandOutcome::UnknownCommand)
-        responder->reject("Command " + key.command + " not found");
+    auto run = [plugin, invocation](Result<nlohmann::json> args) {
+        if (args.is_error()) {
+            invocation->responder->reject(args.error().message);
+            return;
+        }
+        invocation->args = args.release_value();
+        if (plugin->command_handler(*invocation) == shell::CommandOutcome::UnknownCommand)
+            invocation->responder->reject("Command " + invocation->command + " not found");
+    };
+    // A long text would hold up the loop while it is parsed; it is parsed on a worker instead,
+    // and the command still runs on the loop.
+    if (request.body.size() < off_loop_parse_size) {
+        run(shell::parse_arguments(request.body, key.command));
+        return;
+    }
+    shell::Executor::shared().spawn([run = std::move(run), body = std::move(request.body), command = key.command]() mutable {
+        auto args = std::make_shared<Result<nlohmann::json>>(shell::parse_arguments(body, command));
+        shell::post_to_main([run = std::move(run), args] { run(std::move(*args)); });
+    });
 }
 
 shell::Plugin Bridge::channel_plugin(std::shared_ptr<Bridge> self)

@@ -40,9 +40,10 @@ private:
     std::shared_ptr<Authority> m_authority;
     std::shared_ptr<HeldMessages> m_held;
     shell::App* m_app { nullptr };
-    // Calls dropped for a wrong invoke key: kept unanswered so that their promises never settle.
-    std::vector<std::shared_ptr<shell::Responder>> m_dropped;
 };
+
+// Arguments of this size or more are parsed off the event loop.
+inline constexpr std::size_t off_loop_parse_size = 64 * 1024;
 
 // The host page API script, and its transport with this run's invoke key filled in; installed in
 // this order.

@@ -2,7 +2,10 @@
 
 #include "Fatal.h"
 #include "GRefPtr.h"
-#include "Transports.h"
+#include "AppOrigin.h"
+#include "AssetScheme.h"
+#include "IpcScheme.h"
+#include "MessageHandler.h"
 #include "Z85.h"
 
 #include <algorithm>
@@ -302,7 +305,8 @@ Result<void> Application::create_windows()
     m_web_context = webkit_web_context_new_with_website_data_manager(manager.get());
     if (!m_web_context)
         return make_error("could not create the web context");
-    register_schemes(m_web_context, *this);
+    register_asset_scheme(m_web_context, *this);
+    register_ipc_scheme(m_web_context, *this);
     for (auto const& config : m_context.windows) {
         if (config.create)
             QUILL_TRY(create_window(config));
@@ -337,17 +341,22 @@ Result<void> Application::create_window(WindowConfig const& config)
     }
 
     auto content = adopt_gref(webkit_user_content_manager_new());
-    auto add_script = [&](std::string const& source) {
+    // Only the app's own top-frame pages get our scripts: no other origin and no frame ever sees
+    // the host page API, the transport or the invoke key.
+    auto add_script = [&](std::string const& source, ApplicationBuilder::ScriptWorld world) {
         if (source.empty())
             return;
-        auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        char const* const allow_list[] = { app_origin_pattern, nullptr };
+        auto* script = world == ApplicationBuilder::ScriptWorld::Transport
+            ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, transport_world_name, allow_list, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     };
-    for (auto const& script : m_bootstrap_scripts)
-        add_script(script);
+    for (auto const& [script, world] : m_bootstrap_scripts)
+        add_script(script, world);
     for (auto const& plugin : m_plugins)
-        add_script(plugin.init_script);
+        add_script(plugin.init_script, ApplicationBuilder::ScriptWorld::Page);
 
     auto* webview_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "user-content-manager", content.get(), nullptr));
     if (!webview_widget) {

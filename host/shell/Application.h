@@ -53,8 +53,11 @@ public:
 
     std::string const& invoke_key() const { return m_invoke_key; }
 
-    // Scripts that run in every page before the plug-ins' scripts and the page's own.
-    void add_bootstrap_script(std::string script) { m_bootstrap_scripts.push_back(std::move(script)); }
+    // Scripts that run in every page of the app's origin (top frame only), before the plug-ins'
+    // scripts and the page's own: in the page's own world, or in the transport's world that
+    // no page script can see into.
+    enum class ScriptWorld { Page, Transport };
+    void add_bootstrap_script(std::string script, ScriptWorld world = ScriptWorld::Page) { m_bootstrap_scripts.push_back({ std::move(script), world }); }
     // Replaces a plug-in of the same name, appending this one at the end.
     void register_plugin(Plugin plugin) { m_store.add(std::move(plugin)); }
     PluginStore const& plugins() const { return m_store; }
@@ -86,7 +89,7 @@ private:
     ApplicationBuilder() = default;
 
     std::string m_invoke_key;
-    std::vector<std::string> m_bootstrap_scripts;
+    std::vector<std::pair<std::string, ScriptWorld>> m_bootstrap_scripts;
     PluginStore m_store;
     std::vector<Plugin> m_core_plugins;
     std::optional<Plugin> m_channel_plugin;
@@ -141,7 +144,7 @@ private:
 
     ShellContext m_context;
     std::string m_invoke_key;
-    std::vector<std::string> m_bootstrap_scripts;
+    std::vector<std::pair<std::string, ApplicationBuilder::ScriptWorld>> m_bootstrap_scripts;
     std::vector<Plugin> m_plugins; // core, channel, then the store's, in that order
     InvokeHandler m_invoke_handler;
     std::map<std::type_index, std::shared_ptr<void>> m_state;

@@ -35,21 +35,35 @@
 
 	// ---- invoke, with the queue for a transport that is not there yet. ----
 
+	// The transport lives in a script world of its own, which holds the invoke key and which no
+	// page script can reach. The two meet on the document: a call is one event whose text the
+	// transport takes (it cancels the event), an answer another, "[id, value]" as JSON, or
+	// "[id, 0, base64]" for raw bytes.
+	const callEvent = 'quill-bridge-call';
+	const answerEvent = 'quill-bridge-answer';
+	const hub = document;
+	const dispatch = EventTarget.prototype.dispatchEvent;
+	const stringify = JSON.stringify;
+	const parse = JSON.parse;
+	const fromBase64 = Uint8Array.fromBase64;
+
+	hub.addEventListener(answerEvent, (event) => {
+		const answer = parse(event.detail);
+		runCallback(answer[0], answer.length > 2 ? fromBase64(answer[2]).buffer : answer[1]);
+	});
+
+	function send(text) {
+		return !dispatch.call(hub, new CustomEvent(callEvent, { detail: text, cancelable: true }));
+	}
+
 	const waiting = [];
 	let polling = null;
 
-	function transport() {
-		return typeof window.__QUILL_IPC__ === 'function' ? window.__QUILL_IPC__ : null;
-	}
-
 	function flush() {
-		const ready = transport();
-		if (!ready) return;
-		clearInterval(polling);
-		polling = null;
-		while (waiting.length > 0) {
-			const call = waiting.shift();
-			ready(call.cmd, call.callback, call.error, call.payload, call.options);
+		while (waiting.length > 0 && send(waiting[0])) waiting.shift();
+		if (waiting.length === 0) {
+			clearInterval(polling);
+			polling = null;
 		}
 	}
 
@@ -63,13 +77,9 @@
 				unregisterCallback(callback);
 				reject(value);
 			}, true);
-			const call = { cmd, callback, error, payload: args, options };
-			const ready = waiting.length === 0 ? transport() : null;
-			if (ready) {
-				ready(cmd, callback, error, args, options);
-				return;
-			}
-			waiting.push(call);
+			const text = callback + ' ' + error + ' ' + stringify(String(cmd)) + '\n' + stringify(args);
+			if (waiting.length === 0 && send(text)) return;
+			waiting.push(text);
 			if (polling === null) polling = setInterval(flush, 50);
 		});
 	}

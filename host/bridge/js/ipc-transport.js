@@ -1,62 +1,79 @@
-// The call transport of the host page API: POST to the IPC scheme; after one failure, for good,
-// the web view's script message handler. Installed right after the host page API.
+// The call transport of the host page API. It runs in the bridge's own script world, only in the
+// app's top frame, so the invoke key and the message handler stay out of reach of every page
+// script and of every other frame. First transport: the quillIpc message handler, whose reply is
+// the answer; after one failure, for good, a POST to the IPC scheme.
 (function () {
 	'use strict';
-	if (Object.prototype.hasOwnProperty.call(window, '__QUILL_IPC__')) return;
-	// The host tells callers apart by web view, not by frame: a frame of another origin inside the
-	// app's page gets no transport and never sees the invoke key, so it can't pass as the app.
-	if (window !== window.top && window.location.origin !== 'quill://localhost') return;
-
 	const invokeKey = __QUILL_INVOKE_KEY__;
-	const host = window.__QUILL_HOST__;
-	let useMessageHandler = false;
+	const callEvent = 'quill-bridge-call';
+	const answerEvent = 'quill-bridge-answer';
+	const handlers = window.webkit && window.webkit.messageHandlers;
+	const handler = handlers && handlers.quillIpc;
+	let usePost = !handler;
 
-	function postMessage(cmd, callback, error, payload) {
-		window.webkit.messageHandlers.quillIpc.postMessage(JSON.stringify({ cmd, callback, error, invokeKey, payload }));
+	function answer(text) {
+		document.dispatchEvent(new CustomEvent(answerEvent, { detail: text }));
 	}
 
-	async function readAnswer(response) {
-		const type = response.headers.get('Content-Type') || '';
-		if (type.startsWith('application/json')) return response.json();
-		if (type.startsWith('application/octet-stream')) return response.arrayBuffer();
-		return response.text();
+	// The text is "<callback> <error> <command key as JSON>\n<arguments as JSON>".
+	function parts(text) {
+		const lineEnd = text.indexOf('\n');
+		const first = text.indexOf(' ');
+		const second = text.indexOf(' ', first + 1);
+		return {
+			callback: text.slice(0, first),
+			error: text.slice(first + 1, second),
+			cmd: JSON.parse(text.slice(second + 1, lineEnd)),
+			body: text.slice(lineEnd + 1)
+		};
 	}
 
-	async function send(cmd, callback, error, payload) {
-		if (!useMessageHandler) {
-			let response;
-			try {
-				response = await fetch('quill-ipc://localhost/' + encodeURIComponent(cmd), {
-					method: 'POST',
-					body: JSON.stringify(payload),
-					headers: {
-						'Content-Type': 'application/json',
-						'Quill-Invoke-Key': invokeKey,
-						'Quill-Callback': String(callback),
-						'Quill-Error': String(error)
-					}
-				});
-			} catch (failure) {
-				response = null;
-				console.warn('[quill] the IPC scheme failed; using the script message handler from now on', failure);
-			}
-			const marker = response && response.headers.get('Quill-Response');
-			if (marker === 'ok' || marker === 'error') {
-				let value;
-				try {
-					value = await readAnswer(response);
-				} catch (failure) {
-					host.runCallback(error, String(failure));
-					return;
+	async function post(text) {
+		const call = parts(text);
+		try {
+			const response = await fetch('quill-ipc://localhost/' + encodeURIComponent(call.cmd), {
+				method: 'POST',
+				body: call.body,
+				headers: {
+					'Content-Type': 'application/json',
+					'Quill-Invoke-Key': invokeKey,
+					'Quill-Callback': call.callback,
+					'Quill-Error': call.error
 				}
-				host.runCallback(marker === 'ok' ? callback : error, value);
-				return;
-			}
-			if (response) console.warn('[quill] an IPC answer without its marker; using the script message handler from now on');
-			useMessageHandler = true;
+			});
+			const marker = response.headers.get('Quill-Response');
+			if (marker !== 'ok' && marker !== 'error') throw new Error('an IPC answer without its marker');
+			const id = marker === 'ok' ? call.callback : call.error;
+			const type = response.headers.get('Content-Type') || '';
+			if (type.startsWith('application/json')) answer('[' + id + ',' + (await response.text()) + ']');
+			else if (type.startsWith('application/octet-stream')) answer('[' + id + ',0,"' + new Uint8Array(await response.arrayBuffer()).toBase64() + '"]');
+			else answer(JSON.stringify([Number(id), await response.text()]));
+		} catch (failure) {
+			answer(JSON.stringify([Number(call.error), String(failure)]));
 		}
-		postMessage(cmd, callback, error, payload);
 	}
 
-	Object.defineProperty(window, '__QUILL_IPC__', { value: send, writable: false, configurable: false, enumerable: false });
+	function take(event) {
+		if (typeof event.detail !== 'string') return;
+		event.preventDefault();
+		const text = event.detail;
+		if (!usePost) {
+			try {
+				// The host's reply is the answer's text; a call it dropped gets no text.
+				handler.postMessage(invokeKey + text).then(
+					(reply) => {
+						if (typeof reply === 'string') answer(reply);
+					},
+					(failure) => answer(JSON.stringify([Number(parts(text).error), String(failure)]))
+				);
+				return;
+			} catch (failure) {
+				console.warn('[quill] the message handler failed; using the IPC scheme from now on', failure);
+				usePost = true;
+			}
+		}
+		post(text);
+	}
+
+	document.addEventListener(callEvent, take);
 })();

@@ -217,3 +217,41 @@ TEST(AdmissionScopes, SpawnCarriesScopeOneAndItsFifteenEntriesInOrder)
     EXPECT_EQ(names, (std::vector<std::string> { "npm", "npm.cmd", "pnpm", "pnpm.cmd", "yarn", "yarn.cmd", "bun", "bun.exe", "git",
                          "code", "code.cmd", "npx", "npx.cmd", "cmd", "sh" }));
 }
+
+TEST(AdmissionDrop, NothingIsKeptOfAWrongKeyCall)
+{
+    Fixture fixture;
+    auto responder = std::make_shared<RecordingResponder>();
+    auto call = request("plugin:fs|exists", R"({"path":"/tmp"})");
+    call.invoke_key = "ZZZZZZZZZZZZZZZZZZZZ";
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i)
+        fixture.bridge->handle(call, responder);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(responder.use_count(), 1);
+    EXPECT_FALSE(responder->answered());
+}
+
+TEST(AdmissionArguments, ATooDeepArgumentRejectsNamingCommandAndArgumentAndTheBridgeServesOn)
+{
+    Fixture fixture;
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    auto refused = fixture.call(request("plugin:fs|exists", R"({"path":)" + deep + "}"));
+    ASSERT_TRUE(refused->wait(std::chrono::seconds(10), g_main_context_default()));
+    EXPECT_EQ(refused->kind(), "error");
+    EXPECT_EQ(refused->value(), "invalid args `path` for command `exists`: nested more than 64 levels deep");
+    EXPECT_TRUE(fixture.seen.empty());
+    EXPECT_EQ(fixture.call(request("plugin:fs|exists", R"({"path":"/tmp"})"))->kind(), "ok");
+}
+
+TEST(AdmissionArguments, ALongBodyIsParsedOffTheLoopAndStillAnswers)
+{
+    Fixture fixture;
+    std::string path(off_loop_parse_size, 'a');
+    auto responder = fixture.call(request("plugin:fs|exists", R"({"path":")" + path + R"("})"));
+    EXPECT_FALSE(responder->answered());
+    auto answer = responder->wait(std::chrono::seconds(10), g_main_context_default());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(responder->kind(), "ok");
+    ASSERT_EQ(fixture.seen.size(), 1u);
+}

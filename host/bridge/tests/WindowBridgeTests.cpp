@@ -57,7 +57,7 @@ constexpr char const* call_join = R"(
     const now = await settle(window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] }));)";
 constexpr char const* early_answer = R"(
     if (window.__early) now.early = await settle(window.__early);)";
-// A frame of another origin inside the app's page: it gets the host page API but no transport.
+// A frame of another origin inside the app's page: it gets neither the host page API nor the transport.
 constexpr char const* frame_probe = R"(
     now.frame = await new Promise((resolve) => {
         window.addEventListener('message', (event) => resolve(event.data), { once: true });
@@ -88,7 +88,7 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
     auto the_bridge = std::make_shared<bridge::Bridge>(std::make_shared<bridge::Authority>(bridge::compiled_capability_set()), held);
     builder.add_bootstrap_script(bridge::host_api_script());
     builder.add_bootstrap_script("if (window === window.top) window.__early = window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] });");
-    builder.add_bootstrap_script(bridge::ipc_transport_script(builder.invoke_key()));
+    builder.add_bootstrap_script(bridge::ipc_transport_script(builder.invoke_key()), shell::ApplicationBuilder::ScriptWorld::Transport);
     builder.manage(held);
     builder.set_channel_plugin(the_bridge->channel_plugin(the_bridge));
     builder.set_invoke_handler([the_bridge](shell::InvokeRequest request, std::shared_ptr<shell::Responder> responder) {
@@ -128,7 +128,10 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
                 return;
             ++steps->loads;
             bool first = steps->loads == 1;
-            run_js(view, std::string(call_join) + (first ? early_answer : "") + (first && steps->label == "main" ? frame_probe : "") + return_now, [steps, view, first](std::string answer) {
+            // A page of another origin gets no host page API at all.
+            auto body = first || steps->label != "main" ? std::string(call_join) + (first ? early_answer : "") + (first && steps->label == "main" ? frame_probe : "") + return_now
+                                                        : std::string("return { host: typeof window.__QUILL_HOST__, ipc: typeof window.__QUILL_IPC__ };");
+            run_js(view, body, [steps, view, first](std::string answer) {
                 (*steps->answers)[steps->label + (first ? "/app" : "/remote")] = answer;
                 if (first && steps->label == "main") {
                     // The same web view, now showing a page of another origin.
@@ -162,7 +165,7 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
     std::filesystem::remove_all(profile);
 
     EXPECT_EQ(code, 0) << "timed out";
-    EXPECT_EQ(parsed(answers["main/app"]), nlohmann::json::parse(R"({"ok":"joined","early":{"ok":"joined"},"frame":{"host":"object","ipc":"undefined"}})"));
+    EXPECT_EQ(parsed(answers["main/app"]), nlohmann::json::parse(R"({"ok":"joined","early":{"ok":"joined"},"frame":{"host":"undefined","ipc":"undefined"}})"));
     EXPECT_EQ(parsed(answers["other/app"]), nlohmann::json::parse(R"({"error":"Command plugin:path|join not allowed by ACL","early":{"error":"Command plugin:path|join not allowed by ACL"}})"));
-    EXPECT_EQ(parsed(answers["main/remote"]), nlohmann::json::parse(R"({"error":"Command plugin:path|join not allowed by ACL"})"));
+    EXPECT_EQ(parsed(answers["main/remote"]), nlohmann::json::parse(R"({"host":"undefined","ipc":"undefined"})"));
 }

@@ -1,6 +1,6 @@
 #include "shell/Plugin.h"
 #include "shell/PluginStore.h"
-#include "shell/Transports.h"
+#include "shell/AssetScheme.h"
 #include "shell/Z85.h"
 
 #include <gtest/gtest.h>

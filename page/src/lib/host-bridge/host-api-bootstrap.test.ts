@@ -1,5 +1,6 @@
-// The host's own bootstrap scripts, run in a fresh jsdom window. jsdom has no quill-ipc scheme and
-// no WebKit message handler, so the test stands in for both; the scripts themselves are the real ones.
+// The host's own bootstrap scripts, run in a fresh jsdom window. jsdom has no quill-ipc scheme, no
+// WebKit message handler, no script worlds and no Uint8Array.fromBase64, so the test stands in for
+// them (both scripts share the one world); the scripts themselves are the real ones.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { JSDOM } from 'jsdom';
@@ -14,7 +15,21 @@ type Win = JSDOM['window'] & Record<string, any>;
 
 function freshWindow(): Win {
 	const dom = new JSDOM('', { runScripts: 'outside-only' });
-	return dom.window as Win;
+	const win = dom.window as Win;
+	win.Uint8Array.fromBase64 = (text: string) => new win.Uint8Array(Buffer.from(text, 'base64'));
+	win.Uint8Array.prototype.toBase64 = function (this: Uint8Array) {
+		return Buffer.from(this).toString('base64');
+	};
+	return win;
+}
+
+// What a message-handler call carries after the key: "<callback> <error> <command key as JSON>\n<arguments>".
+function split(text: string) {
+	const key = text.slice(0, 15);
+	const rest = text.slice(15);
+	const lineEnd = rest.indexOf('\n');
+	const [callback, error, ...command] = rest.slice(0, lineEnd).split(' ');
+	return { key, callback: Number(callback), error: Number(error), cmd: JSON.parse(command.join(' ')), args: JSON.parse(rest.slice(lineEnd + 1)) };
 }
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -32,12 +47,18 @@ describe('host page API', () => {
 		const first = win.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['/a', 'b'] });
 		const second = win.__QUILL_HOST__.invoke('plugin:fs|exists', { path: '/a/b' });
 		await pause(120);
-		expect(sent).toEqual([]);
-		win.__sent = sent;
-		win.eval(`Object.defineProperty(window, '__QUILL_IPC__', { value: (cmd, callback) => {
-			window.__sent.push(cmd);
-			setTimeout(() => window.__QUILL_HOST__.runCallback(callback, cmd), 0);
-		} })`);
+		win.webkit = {
+			messageHandlers: {
+				quillIpc: {
+					postMessage: async (text: string) => {
+						const call = split(text);
+						sent.push(call.cmd);
+						return JSON.stringify([call.callback, call.cmd]);
+					}
+				}
+			}
+		};
+		win.eval(transport);
 		await expect(first).resolves.toBe('plugin:path|join');
 		await expect(second).resolves.toBe('plugin:fs|exists');
 		expect(sent).toEqual(['plugin:path|join', 'plugin:fs|exists']);
@@ -72,55 +93,84 @@ describe('host page API', () => {
 });
 
 describe('call transport', () => {
-	function installed(fetch: (url: string, init: RequestInit) => Promise<Response>) {
+	function installed(reply: (text: string) => Promise<unknown>, fetch?: (url: string, init: RequestInit) => Promise<Response>) {
 		const win = freshWindow();
 		const posted: string[] = [];
-		win.fetch = fetch;
-		win.webkit = { messageHandlers: { quillIpc: { postMessage: (text: string) => posted.push(text) } } };
+		if (fetch) win.fetch = fetch;
+		win.webkit = {
+			messageHandlers: {
+				quillIpc: {
+					postMessage: (text: string) => {
+						posted.push(text);
+						return reply(text);
+					}
+				}
+			}
+		};
 		win.eval(hostApi);
 		win.eval(transport);
 		return { win, posted, host: win.__QUILL_HOST__ };
 	}
 
-	test('posts the key, both callback ids and the arguments; the marker picks the handler', async () => {
-		const requests: { url: string; init: RequestInit }[] = [];
-		const { host } = installed(async (url, init) => {
-			requests.push({ url, init });
-			return url.endsWith(encodeURIComponent('plugin:fs|exists')) ? answer(true, 'ok') : answer('forbidden path: /x', 'error', 'text/plain');
+	test('the message carries the key, both callback ids, the command and the arguments; the reply names the handler', async () => {
+		const { host, posted } = installed(async (text) => {
+			const call = split(text);
+			return call.cmd === 'plugin:fs|exists' ? `[${call.callback},true]` : JSON.stringify([call.error, 'forbidden path: /x']);
 		});
 		await expect(host.invoke('plugin:fs|exists', { path: '/a' })).resolves.toBe(true);
 		await expect(host.invoke('plugin:fs|read_text_file', { path: '/x' })).rejects.toBe('forbidden path: /x');
+		const call = split(posted[0]);
+		expect(call.key).toBe('key-of-this-run');
+		expect(call.callback).not.toBe(call.error);
+		expect(call).toMatchObject({ cmd: 'plugin:fs|exists', args: { path: '/a' } });
+	});
+
+	test('raw bytes arrive as an ArrayBuffer on both transports', async () => {
+		const bytes = [0xef, 0xbb, 0xbf, 0x41];
+		const { host } = installed(async (text) => `[${split(text).callback},0,"${Buffer.from(bytes).toString('base64')}"]`);
+		const value = await host.invoke('plugin:fs|read_text_file', { path: '/a' });
+		expect(Array.from(new Uint8Array(value as ArrayBuffer))).toEqual(bytes);
+
+		const posting = installed(
+			() => {
+				throw new TypeError('no handler');
+			},
+			async () => new Response(new Uint8Array(bytes), { headers: { 'Quill-Response': 'ok', 'Content-Type': 'application/octet-stream' } })
+		);
+		vi.spyOn(posting.win.console, 'warn').mockImplementation(() => {});
+		const posted = await posting.host.invoke('plugin:fs|read_text_file', { path: '/a' });
+		expect(Array.from(new Uint8Array(posted as ArrayBuffer))).toEqual(bytes);
+	});
+
+	test('a call the host drops gets no text and never settles', async () => {
+		const { host } = installed(async () => undefined);
+		const settled = await Promise.race([host.invoke('plugin:fs|exists', { path: '/a' }).then(() => 'settled', () => 'settled'), pause(50).then(() => 'pending')]);
+		expect(settled).toBe('pending');
+	});
+
+	test('after one message-handler failure every call is posted to the IPC scheme', async () => {
+		let messages = 0;
+		const requests: { url: string; init: RequestInit }[] = [];
+		const { win, host } = installed(
+			() => {
+				messages += 1;
+				throw new TypeError('no handler');
+			},
+			async (url, init) => {
+				requests.push({ url, init });
+				return url.endsWith(encodeURIComponent('plugin:fs|exists'))
+					? answer(true, 'ok')
+					: answer('forbidden path: /x', 'error', 'text/plain');
+			}
+		);
+		vi.spyOn(win.console, 'warn').mockImplementation(() => {});
+		await expect(host.invoke('plugin:fs|exists', { path: '/a' })).resolves.toBe(true);
+		await expect(host.invoke('plugin:fs|read_text_file', { path: '/x' })).rejects.toBe('forbidden path: /x');
+		expect(messages).toBe(1);
 		expect(requests[0].url).toBe('quill-ipc://localhost/plugin%3Afs%7Cexists');
 		const headers = requests[0].init.headers as Record<string, string>;
 		expect(headers['Quill-Invoke-Key']).toBe('key-of-this-run');
 		expect(Number(headers['Quill-Callback'])).not.toBe(Number(headers['Quill-Error']));
 		expect(JSON.parse(String(requests[0].init.body))).toEqual({ path: '/a' });
-	});
-
-	test('raw bytes arrive as an ArrayBuffer', async () => {
-		const { host } = installed(async () => new Response(new Uint8Array([0xef, 0xbb, 0xbf, 0x41]), {
-			headers: { 'Quill-Response': 'ok', 'Content-Type': 'application/octet-stream' }
-		}));
-		const value = await host.invoke('plugin:fs|read_text_file', { path: '/a' });
-		expect(Array.from(new Uint8Array(value as ArrayBuffer))).toEqual([0xef, 0xbb, 0xbf, 0x41]);
-	});
-
-	test('after one transport failure every call goes to the message handler', async () => {
-		let fetches = 0;
-		const { win, posted, host } = installed(async () => {
-			fetches += 1;
-			throw new TypeError('Load failed');
-		});
-		vi.spyOn(win.console, 'warn').mockImplementation(() => {});
-		const first = host.invoke('plugin:path|join', { paths: ['/a', 'b'] });
-		await pause(10);
-		host.invoke('plugin:fs|exists', { path: '/a/b' });
-		await pause(10);
-		expect(fetches).toBe(1);
-		expect(posted).toHaveLength(2);
-		const message = JSON.parse(posted[0]);
-		expect(message).toMatchObject({ cmd: 'plugin:path|join', invokeKey: 'key-of-this-run', payload: { paths: ['/a', 'b'] } });
-		host.runCallback(message.callback, '/a/b');
-		await expect(first).resolves.toBe('/a/b');
 	});
 });

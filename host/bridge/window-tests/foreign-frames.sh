@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# foreign-frames.sh HARNESS DIR: runs foreign-frames.js with an http: frame served from 127.0.0.1,
+# then checks that only the app's own keyed call ran.
+set -euo pipefail
+harness=$1
+dir=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/quill-foreign.XXXXXX")
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/site" "$work/markers"
+cat >"$work/site/frame.html" <<'HTML'
+<!doctype html><script>(async () => {
+	const key = decodeURIComponent(location.hash.slice(1));
+	const seen = { kind: 'http', origin: String(window.origin), host: typeof window.__QUILL_HOST__,
+		handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillIpc) };
+	try {
+		await fetch('quill-ipc://localhost/' + encodeURIComponent('plugin:shell|spawn'), { method: 'POST',
+			headers: { 'Content-Type': 'application/json', 'Quill-Invoke-Key': key, 'Quill-Callback': '1', 'Quill-Error': '2' },
+			body: JSON.stringify({ program: 'sh', args: ['-c', 'echo > MARKERS/http'], options: { cwd: '/' }, onEvent: '__CHANNEL__:1' }) });
+		seen.post = 'answered';
+	} catch (error) {
+		seen.post = 'failed';
+	}
+	parent.postMessage(seen, '*');
+})()</script>
+HTML
+sed -i "s|MARKERS|$work/markers|" "$work/site/frame.html"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "FAIL: the http server did not start" >&2; exit 1; }
+sed -e "s|HTTP_PAGE|http://127.0.0.1:$port/frame.html|" -e "s|MARKERS|$work/markers|" "$dir/foreign-frames.js" >"$work/foreign-frames.js"
+"$harness" "$work/foreign-frames.js" --expose-invoke-key --timeout 90
+for _ in $(seq 50); do
+    [ -e "$work/markers/app" ] && break
+    sleep 0.1
+done
+[ -e "$work/markers/app" ] || { echo "FAIL: the app's own call did not run, so the markers show nothing" >&2; exit 1; }
+ran=$(cd "$work/markers" && ls | grep -v '^app$' || true)
+if [ -n "$ran" ]; then
+    echo "FAIL: calls of foreign frames ran: $ran" >&2
+    exit 1
+fi
+echo "only the app's own call ran"

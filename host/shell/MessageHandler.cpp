@@ -1,0 +1,148 @@
+#include "MessageHandler.h"
+
+#include "AppOrigin.h"
+#include "Application.h"
+#include "CallParsing.h"
+#include "GRefPtr.h"
+#include "TransportSupport.h"
+
+#include <atomic>
+#include <webkit2/webkit2.h>
+
+namespace quill::shell {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyDeleter>;
+
+// The reply and the script context its value is made in; both belong to the main thread.
+struct PendingReply {
+    ReplyPtr reply;
+    GRefPtr<JSCContext> context;
+};
+
+void send_reply(PendingReply& pending, std::string const& text)
+{
+    auto value = adopt_gref(jsc_value_new_string(pending.context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(pending.reply.get(), value.get());
+}
+
+class MessageResponder final : public Responder {
+public:
+    MessageResponder(std::unique_ptr<PendingReply> pending, std::uint32_t callback, std::uint32_t error)
+        : m_pending(std::move(pending))
+        , m_callback(callback)
+        , m_error(error)
+    {
+    }
+
+    ~MessageResponder() override
+    {
+        // Unanswered, WebKit replies undefined, which the transport takes as no answer.
+        if (m_pending && !is_main_thread())
+            post_to_main([pending = std::shared_ptr<PendingReply>(std::move(m_pending))] { });
+    }
+
+    void resolve(nlohmann::json value) override { answer(m_callback, dump_answer_json(value)); }
+    void resolve_raw(std::vector<std::uint8_t> bytes) override
+    {
+        GCharPtr encoded(g_base64_encode(bytes.data(), bytes.size()));
+        answer(m_callback, std::string("0,\"") + encoded.get() + "\"");
+    }
+    void reject(std::string message) override { answer(m_error, dump_answer_json(nlohmann::json(std::move(message)))); }
+
+private:
+    void answer(std::uint32_t id, std::string const& value)
+    {
+        if (m_answered.exchange(true))
+            return;
+        std::string text;
+        text.reserve(value.size() + 16);
+        text += '[';
+        text += std::to_string(id);
+        text += ',';
+        text += value;
+        text += ']';
+        if (is_main_thread()) {
+            send_reply(*m_pending, text);
+            m_pending.reset();
+            return;
+        }
+        post_to_main([pending = std::shared_ptr<PendingReply>(std::move(m_pending)), text = std::move(text)] { send_reply(*pending, text); });
+    }
+
+    std::unique_ptr<PendingReply> m_pending;
+    std::uint32_t m_callback;
+    std::uint32_t m_error;
+    std::atomic<bool> m_answered { false };
+};
+
+// A web view that may be gone by the time a message is handled.
+struct MessageBinding {
+    explicit MessageBinding(Application* app, WebKitWebView* view)
+        : app(app)
+    {
+        g_weak_ref_init(&ref, view);
+    }
+    ~MessageBinding() { g_weak_ref_clear(&ref); }
+
+    Application* app;
+    GWeakRef ref;
+};
+
+gboolean message_received(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
+{
+    auto& binding = *static_cast<MessageBinding*>(data);
+    auto& app = *binding.app;
+    auto webview = adopt_gref(static_cast<WebKitWebView*>(g_weak_ref_get(&binding.ref)));
+    if (!webview || !jsc_value_is_string(value)) {
+        report_dropped_call("was not a call of this page");
+        return TRUE;
+    }
+    GCharPtr text(jsc_value_to_string(value));
+    auto parsed = parse_message_text(text ? text.get() : "", app.invoke_key());
+    if (parsed.kind == ParsedCall::Kind::Dropped) {
+        report_dropped_call("carried no invoke key or a wrong one");
+        return TRUE;
+    }
+    if (!parsed.has_ids) {
+        report_dropped_call("named no callbacks to answer");
+        return TRUE;
+    }
+    auto pending = std::make_unique<PendingReply>();
+    pending->reply.reset(webkit_script_message_reply_ref(reply));
+    pending->context = GRefPtr<JSCContext>(jsc_value_get_context(value));
+    auto responder = std::make_shared<MessageResponder>(std::move(pending), parsed.request.callback, parsed.request.error);
+    if (parsed.kind == ParsedCall::Kind::Refused) {
+        responder->reject(std::move(parsed.refusal));
+        return TRUE;
+    }
+    auto identity = request_identity(app, webview.get());
+    if (identity.is_error()) {
+        responder->reject(identity.error().message);
+        return TRUE;
+    }
+    auto call = identity.release_value();
+    call.command = std::move(parsed.request.command);
+    call.invoke_key = std::move(parsed.request.invoke_key);
+    call.callback = parsed.request.callback;
+    call.error = parsed.request.error;
+    call.body = std::move(parsed.request.body);
+    app.dispatch(std::move(call), std::move(responder));
+    return TRUE;
+}
+
+} // namespace
+
+void attach_message_handler(WebKitUserContentManager* manager, WebKitWebView* webview, Application& app)
+{
+    auto* binding = new MessageBinding(&app, webview);
+    g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + message_handler_name).c_str(), G_CALLBACK(message_received), binding,
+        [](gpointer data, GClosure*) { delete static_cast<MessageBinding*>(data); }, GConnectFlags(0));
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, message_handler_name, transport_world_name);
+}
+
+} // namespace quill::shell

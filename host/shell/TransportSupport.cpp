@@ -1,0 +1,42 @@
+#include "TransportSupport.h"
+
+#include "AppOrigin.h"
+#include "Application.h"
+
+#include <webkit2/webkit2.h>
+
+namespace quill::shell {
+
+std::string dump_answer_json(nlohmann::json const& value)
+{
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+GBytes* bytes_from(std::vector<std::uint8_t> content)
+{
+    auto* owned = new std::vector<std::uint8_t>(std::move(content));
+    return g_bytes_new_with_free_func(owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, int code, std::string const& message)
+{
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, code, message.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+Result<InvokeRequest> request_identity(Application& app, WebKitWebView* webview)
+{
+    auto const* labels = webview ? app.labels_of(webview) : nullptr;
+    if (!labels)
+        return make_error("the call came from an unknown web view");
+    InvokeRequest request;
+    request.window_label = labels->window;
+    request.webview_label = labels->webview;
+    request.webview = webview;
+    char const* uri = webkit_web_view_get_uri(webview);
+    if (!is_app_origin_uri(uri))
+        request.remote_url = uri ? uri : "";
+    return request;
+}
+
+} // namespace quill::shell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "GRefPtr.h"
+#include "Ipc.h"
+#include "MainThread.h"
+#include "Result.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+typedef struct _GBytes GBytes;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitWebView WebKitWebView;
+
+// What the asset scheme, the IPC scheme and the message handler share. Main thread, except
+// dump_answer_json and release_on_main.
+namespace quill::shell {
+
+class Application;
+
+// Texts from files or children may hold invalid UTF-8; the page gets U+FFFD instead of a failure.
+std::string dump_answer_json(nlohmann::json const& value);
+
+// Hands the bytes to GLib without a copy.
+GBytes* bytes_from(std::vector<std::uint8_t> content);
+
+void finish_with_error(WebKitURISchemeRequest*, int code, std::string const& message);
+
+// The caller as the web view that really sent the call says: its labels and whether its page is
+// of the app's own origin.
+Result<InvokeRequest> request_identity(Application&, WebKitWebView*);
+
+// Drops the last reference of a WebKit object on the main thread, wherever its owner dies.
+template<typename T>
+void release_on_main(GRefPtr<T> object)
+{
+    if (!object || is_main_thread())
+        return;
+    post_to_main([held = std::move(object)] { });
+}
+
+} // namespace quill::shell
