@@ -1,5 +1,6 @@
 #include "WebViewChannel.h"
 
+#include "shell/AppOrigin.h"
 #include "shell/GRefPtr.h"
 #include "shell/MainThread.h"
 
@@ -11,6 +12,8 @@
 #include <webkit2/webkit2.h>
 
 namespace quill::bridge {
+
+extern char const channel_batch_script[];
 
 // What the channels of one web view share: a weak reference (read on the event loop only) and a
 // flag that any thread may read, cleared when the web view is destroyed.
@@ -25,9 +28,9 @@ struct WebViewChannel::View {
 // One channel's deliveries that wait for the page, and whether a batch is on its way.
 struct WebViewChannel::Outbox {
     struct Delivery {
-        // A frame for the page's callback ({message, index} or the end marker), or a whole script.
+        // One item of a batch: a frame for the page's callback ({message, index} or the end
+        // marker), or {held, index} for a message the page fetches.
         std::string text;
-        bool is_frame;
         std::optional<std::uint32_t> held_number;
     };
 
@@ -73,42 +76,26 @@ void release_held(Outbox& outbox, std::deque<Outbox::Delivery>& deliveries)
     deliveries.clear();
 }
 
-// The body of an async function that runs the batch's deliveries in order and then waits for the
-// next frame. Frames go in as one JSON text, which the page parses far faster than as many
-// script statements. Each delivery keeps its own try, so one that throws costs no other. Once a
-// stretch of deliveries has taken `slice_ms`, the rest wait for the next frame, so the page draws
-// in between however long the batch is. A hidden page draws no frames; its timers still run, if
-// slowly, so no wait is longer than `page_frame_wait_ms`.
 constexpr int slice_ms = 8;
 constexpr int page_frame_wait_ms = 100;
 
-std::string batch_body(std::uint32_t id, std::deque<Outbox::Delivery> const& batch)
+// The arguments of channel-batch.js.
+GVariant* batch_arguments(std::uint32_t id, std::deque<Outbox::Delivery> const& batch)
 {
-    std::string body = "const host=window.__QUILL_HOST__;let slice=performance.now();"
-                       "const drawn=()=>new Promise((go)=>{requestAnimationFrame(()=>go());setTimeout(go,"
-        + std::to_string(page_frame_wait_ms) + ");});\n";
-    std::string frames;
-    auto add_frames = [&] {
-        if (frames.empty())
-            return;
-        body += "for(const frame of JSON.parse(" + dump("[" + frames + "]") + ")){try{host.runCallback(" + std::to_string(id)
-            + ",frame)}catch(error){console.error(error)}if(performance.now()-slice>" + std::to_string(slice_ms)
-            + "){await drawn();slice=performance.now();}}\n";
-        frames.clear();
-    };
+    std::string deliveries = "[";
     for (auto const& delivery : batch) {
-        if (delivery.is_frame) {
-            if (!frames.empty())
-                frames += ',';
-            frames += delivery.text;
-            continue;
-        }
-        add_frames();
-        body += "try{" + delivery.text + "}catch(error){console.error(error)}\n";
+        if (deliveries.size() > 1)
+            deliveries += ',';
+        deliveries += delivery.text;
     }
-    add_frames();
-    body += "await drawn();";
-    return body;
+    deliveries += ']';
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_uint32(id));
+    g_variant_builder_add(&builder, "{sv}", "deliveries", g_variant_new_take_string(g_strndup(deliveries.data(), deliveries.size())));
+    g_variant_builder_add(&builder, "{sv}", "sliceMs", g_variant_new_int32(slice_ms));
+    g_variant_builder_add(&builder, "{sv}", "frameWaitMs", g_variant_new_int32(page_frame_wait_ms));
+    return g_variant_builder_end(&builder);
 }
 
 void send_next(std::shared_ptr<Outbox> const& outbox);
@@ -149,6 +136,18 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
 
     auto& view = *outbox->view;
     auto webview = shell::adopt_gref(static_cast<WebKitWebView*>(g_weak_ref_get(&view.ref)));
+    if (webview && view.alive && !shell::is_app_origin_uri(webkit_web_view_get_uri(webview.get()))) {
+        // A page of another origin never gets a child's output; the app's page that asked for it
+        // is gone, so what waits goes.
+        release_held(*outbox, batch);
+        {
+            std::lock_guard lock(outbox->mutex);
+            release_held(*outbox, outbox->waiting);
+            outbox->sending = false;
+        }
+        outbox->room.notify_all();
+        return;
+    }
     if (!webview || !view.alive) {
         view.alive = false;
         release_held(*outbox, batch);
@@ -171,8 +170,7 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
         },
         new std::shared_ptr<SentBatch>(sent), [](gpointer data) { delete static_cast<std::shared_ptr<SentBatch>*>(data); });
 
-    auto body = batch_body(outbox->id, batch);
-    webkit_web_view_call_async_javascript_function(webview.get(), body.c_str(), gssize(body.size()), nullptr, nullptr, nullptr, nullptr,
+    webkit_web_view_call_async_javascript_function(webview.get(), channel_batch_script, -1, batch_arguments(outbox->id, batch), nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<SentBatch>> sent(static_cast<std::shared_ptr<SentBatch>*>(data));
             GError* error = nullptr;
@@ -229,11 +227,9 @@ std::string WebViewChannel::inline_script(std::uint32_t id, std::uint64_t index,
     return "window.__QUILL_HOST__.runCallback(" + std::to_string(id) + "," + frame(index, message_json) + ")";
 }
 
-std::string WebViewChannel::held_script(std::uint32_t id, std::uint64_t index, std::uint32_t held_number)
+std::string WebViewChannel::held_frame(std::uint64_t index, std::uint32_t held_number)
 {
-    return "window.__QUILL_HOST__.invoke(\"plugin:__QUILL_CHANNEL__|fetch\",{\"id\":" + std::to_string(held_number)
-        + "}).then((message)=>window.__QUILL_HOST__.runCallback(" + std::to_string(id) + ",{message,index:" + std::to_string(index)
-        + "}),(error)=>console.error(\"a held channel message could not be fetched: \"+error))";
+    return "{\"held\":" + std::to_string(held_number) + ",\"index\":" + std::to_string(index) + "}";
 }
 
 std::string WebViewChannel::end_frame(std::uint64_t message_count)
@@ -247,17 +243,17 @@ bool WebViewChannel::deliver(std::uint64_t index, nlohmann::json const& message)
         return false;
     auto text = dump(message);
     if (text.size() < held_message_threshold)
-        return run(frame(index, text), true, std::nullopt);
+        return run(frame(index, text), std::nullopt);
     auto number = m_held->hold(message);
-    return run(held_script(m_id, index, number), false, number);
+    return run(held_frame(index, number), number);
 }
 
 void WebViewChannel::end(std::uint64_t message_count)
 {
-    run(end_frame(message_count), true, std::nullopt);
+    run(end_frame(message_count), std::nullopt);
 }
 
-bool WebViewChannel::run(std::string text, bool is_frame, std::optional<std::uint32_t> held_number)
+bool WebViewChannel::run(std::string text, std::optional<std::uint32_t> held_number)
 {
     auto const on_loop = shell::is_main_thread();
     bool start = false;
@@ -272,7 +268,7 @@ bool WebViewChannel::run(std::string text, bool is_frame, std::optional<std::uin
                 m_held->take(*held_number);
             return false;
         }
-        m_outbox->waiting.push_back({ std::move(text), is_frame, held_number });
+        m_outbox->waiting.push_back({ std::move(text), held_number });
         start = !std::exchange(m_outbox->sending, true);
     }
     if (start)

@@ -32,12 +32,13 @@ public:
     bool deliver(std::uint64_t index, nlohmann::json const& message) override;
     void end(std::uint64_t message_count) override;
 
-    // What the page's callback gets, and the scripts that hand it over, exposed for tests and the
-    // benchmark. The held variant fetches `held_number` first.
+    // What the page's callback gets, exposed for tests and the benchmark: a frame, the end marker,
+    // and the item of a held message, which the page fetches by `held_number` first.
     static std::string frame(std::uint64_t index, std::string const& message_json);
     static std::string end_frame(std::uint64_t message_count);
+    static std::string held_frame(std::uint64_t index, std::uint32_t held_number);
+    // One delivery as a script of its own: the benchmark's ceiling, not used by the channel.
     static std::string inline_script(std::uint32_t id, std::uint64_t index, std::string const& message_json);
-    static std::string held_script(std::uint32_t id, std::uint64_t index, std::uint32_t held_number);
 
     // At most this many messages go into one script. A channel's first batches are smaller and
     // the limit doubles with each batch, as the page's first runs of the delivery code are slow.
@@ -50,7 +51,7 @@ public:
 
 private:
     WebViewChannel(std::shared_ptr<View>, std::uint32_t id, std::shared_ptr<HeldMessages>);
-    bool run(std::string text, bool is_frame, std::optional<std::uint32_t> held_number);
+    bool run(std::string text, std::optional<std::uint32_t> held_number);
 
     std::shared_ptr<View> m_view;
     std::shared_ptr<Outbox> m_outbox;

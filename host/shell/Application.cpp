@@ -341,22 +341,23 @@ Result<void> Application::create_window(WindowConfig const& config)
     }
 
     auto content = adopt_gref(webkit_user_content_manager_new());
-    // Only the app's own top-frame pages get our scripts: no other origin and no frame ever sees
-    // the host page API, the transport or the invoke key.
-    auto add_script = [&](std::string const& source, ApplicationBuilder::ScriptWorld world) {
-        if (source.empty())
-            return;
-        char const* const allow_list[] = { app_origin_pattern, nullptr };
-        auto* script = world == ApplicationBuilder::ScriptWorld::Transport
-            ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, transport_world_name, allow_list, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    // Only the app's own top-frame pages get the transport: no other origin and no frame ever sees
+    // it or the invoke key. Without it, the host page API in any other frame reaches nothing.
+    char const* const allow_list[] = { app_origin_pattern, nullptr };
+    auto add_script = [&](WebKitUserScript* script) {
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     };
-    for (auto const& [script, world] : m_bootstrap_scripts)
-        add_script(script, world);
-    for (auto const& plugin : m_plugins)
-        add_script(plugin.init_script, ApplicationBuilder::ScriptWorld::Page);
+    for (auto const& [source, world] : m_bootstrap_scripts) {
+        if (world == ApplicationBuilder::ScriptWorld::Transport)
+            add_script(webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, transport_world_name, allow_list, nullptr));
+        else
+            add_script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    }
+    for (auto const& plugin : m_plugins) {
+        if (!plugin.init_script.empty())
+            add_script(webkit_user_script_new(plugin.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    }
 
     auto* webview_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "user-content-manager", content.get(), nullptr));
     if (!webview_widget) {

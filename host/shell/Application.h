@@ -53,9 +53,9 @@ public:
 
     std::string const& invoke_key() const { return m_invoke_key; }
 
-    // Scripts that run in every page of the app's origin (top frame only), before the plug-ins'
-    // scripts and the page's own: in the page's own world, or in the transport's world that
-    // no page script can see into.
+    // Scripts that run before the plug-ins' scripts and the page's own: in the page's own world
+    // (every page), or in the transport's world, which no page script can see into (only the
+    // top frame of pages of the app's origin).
     enum class ScriptWorld { Page, Transport };
     void add_bootstrap_script(std::string script, ScriptWorld world = ScriptWorld::Page) { m_bootstrap_scripts.push_back({ std::move(script), world }); }
     // Replaces a plug-in of the same name, appending this one at the end.

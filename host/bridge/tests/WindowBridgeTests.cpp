@@ -57,7 +57,7 @@ constexpr char const* call_join = R"(
     const now = await settle(window.__QUILL_HOST__.invoke('plugin:path|join', { paths: ['a', 'b'] }));)";
 constexpr char const* early_answer = R"(
     if (window.__early) now.early = await settle(window.__early);)";
-// A frame of another origin inside the app's page: it gets neither the host page API nor the transport.
+// A frame of another origin inside the app's page: it gets the host page API but no transport.
 constexpr char const* frame_probe = R"(
     now.frame = await new Promise((resolve) => {
         window.addEventListener('message', (event) => resolve(event.data), { once: true });
@@ -128,9 +128,9 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
                 return;
             ++steps->loads;
             bool first = steps->loads == 1;
-            // A page of another origin gets no host page API at all.
+            // A page of another origin gets no transport: nothing takes its calls.
             auto body = first || steps->label != "main" ? std::string(call_join) + (first ? early_answer : "") + (first && steps->label == "main" ? frame_probe : "") + return_now
-                                                        : std::string("return { host: typeof window.__QUILL_HOST__, ipc: typeof window.__QUILL_IPC__ };");
+                                                        : std::string("return { host: typeof window.__QUILL_HOST__, taken: !document.dispatchEvent(new CustomEvent('quill-bridge-call', { detail: '1 2 \\\"plugin:path|join\\\"\\n{}', cancelable: true })) };");
             run_js(view, body, [steps, view, first](std::string answer) {
                 (*steps->answers)[steps->label + (first ? "/app" : "/remote")] = answer;
                 if (first && steps->label == "main") {
@@ -165,7 +165,7 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
     std::filesystem::remove_all(profile);
 
     EXPECT_EQ(code, 0) << "timed out";
-    EXPECT_EQ(parsed(answers["main/app"]), nlohmann::json::parse(R"({"ok":"joined","early":{"ok":"joined"},"frame":{"host":"undefined","ipc":"undefined"}})"));
+    EXPECT_EQ(parsed(answers["main/app"]), nlohmann::json::parse(R"({"ok":"joined","early":{"ok":"joined"},"frame":{"host":"object","ipc":"undefined"}})"));
     EXPECT_EQ(parsed(answers["other/app"]), nlohmann::json::parse(R"({"error":"Command plugin:path|join not allowed by ACL","early":{"error":"Command plugin:path|join not allowed by ACL"}})"));
-    EXPECT_EQ(parsed(answers["main/remote"]), nlohmann::json::parse(R"({"host":"undefined","ipc":"undefined"})"));
+    EXPECT_EQ(parsed(answers["main/remote"]), nlohmann::json::parse(R"({"host":"object","taken":false})"));
 }

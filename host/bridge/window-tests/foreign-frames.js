@@ -1,5 +1,5 @@
-// Frames of other origins inside the app's page, each handed the invoke key: none sees the host
-// page API or the message handler, and none of their keyed POSTs runs. The app's own keyed POST
+// Frames of other origins inside the app's page, each handed the invoke key: no transport takes their calls, none sees
+// the message handler, and none of their keyed POSTs runs. The app's own keyed POST
 // does run, so the markers show what ran. foreign-frames.sh fills in HTTP_PAGE and MARKERS and
 // checks the marker files; run with --expose-invoke-key.
 const key = window.__QUILL_TEST_INVOKE_KEY__;
@@ -8,7 +8,7 @@ const markers = 'MARKERS';
 // What each frame tries with the key; `kind` names its marker file.
 const probe = (kind) => `<script>(async () => {
 	const key = ${JSON.stringify(key)};
-	const seen = { kind: ${JSON.stringify(kind)}, origin: String(window.origin), host: typeof window.__QUILL_HOST__,
+	const seen = { kind: ${JSON.stringify(kind)}, origin: String(window.origin), taken: !document.dispatchEvent(new CustomEvent('quill-bridge-call', { detail: '1 2 "plugin:path|join"\\n{}', cancelable: true })),
 		handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillIpc) };
 	try {
 		await fetch('quill-ipc://localhost/' + encodeURIComponent('plugin:shell|spawn'), { method: 'POST',
@@ -41,7 +41,7 @@ const response = await fetch('quill-ipc://localhost/' + encodeURIComponent('plug
 	body: JSON.stringify({ program: 'sh', args: ['-c', `echo > ${markers}/app`], options: { cwd: '/' }, onEvent: '__CHANNEL__:1' }) });
 if (response.headers.get('Quill-Response') !== 'ok') fail(`the app's own POST: ${await response.text()}`);
 for (const seen of reports.values()) {
-	if (seen.host !== 'undefined' || seen.handler !== 'undefined') fail(`a ${seen.kind} frame sees ${JSON.stringify(seen)}`);
+	if (seen.taken !== false || seen.handler !== 'undefined') fail(`a ${seen.kind} frame sees ${JSON.stringify(seen)}`);
 }
 await sleep(500);
 return [...reports.values()];

@@ -11,7 +11,7 @@ mkdir "$work/site" "$work/markers"
 cat >"$work/site/frame.html" <<'HTML'
 <!doctype html><script>(async () => {
 	const key = decodeURIComponent(location.hash.slice(1));
-	const seen = { kind: 'http', origin: String(window.origin), host: typeof window.__QUILL_HOST__,
+	const seen = { kind: 'http', origin: String(window.origin), taken: !document.dispatchEvent(new CustomEvent('quill-bridge-call', { detail: '1 2 "plugin:path|join"\\n{}', cancelable: true })),
 		handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillIpc) };
 	try {
 		await fetch('quill-ipc://localhost/' + encodeURIComponent('plugin:shell|spawn'), { method: 'POST',

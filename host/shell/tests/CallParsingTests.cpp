@@ -95,8 +95,9 @@ TEST(MessageText, AGoodKeyWithAMalformedRestIsRefusedWithATextToTheErrorId)
         EXPECT_EQ(call.kind, ParsedCall::Kind::Refused) << rest.substr(0, 40);
         EXPECT_EQ(call.has_ids, has_ids) << rest.substr(0, 40);
         EXPECT_EQ(call.refusal, refusal ? refusal : malformed) << rest.substr(0, 40);
-        if (has_ids)
+        if (has_ids) {
             EXPECT_EQ(call.request.error, 8u);
+        }
     }
 }
 
