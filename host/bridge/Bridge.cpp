@@ -125,10 +125,12 @@ void Bridge::handle(shell::InvokeRequest request, std::shared_ptr<shell::Respond
         run(shell::parse_arguments(request.body, key.command));
         return;
     }
-    shell::Executor::shared().spawn([run = std::move(run), body = std::move(request.body), command = key.command]() mutable {
+    auto spawned = shell::Executor::shared().spawn([run = std::move(run), body = std::move(request.body), command = key.command]() mutable {
         auto args = std::make_shared<Result<nlohmann::json>>(shell::parse_arguments(body, command));
         shell::post_to_main([run = std::move(run), args] { run(std::move(*args)); });
     });
+    if (spawned.is_error())
+        responder->reject(spawned.error().message);
 }
 
 shell::Plugin Bridge::channel_plugin(std::shared_ptr<Bridge> self)

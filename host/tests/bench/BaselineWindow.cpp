@@ -1,6 +1,9 @@
 // quill-bench-baseline SCRIPT.js: the bare GTK/WebKitGTK baseline of scripts/bench. One 800x600
 // window whose web view loads an empty page from a custom scheme; after the load it runs SCRIPT.js
-// in the page as the body of an async function, prints the JSON of the result and exits.
+// in the page as the body of an async function, prints the JSON of the result and exits. For the
+// bridge's figures the page can make the two bare round trips a web view offers, each answered at
+// once with no work: a POST to the "bench-ipc" scheme, and a message to the "bench" script
+// message handler, whose reply is the answer.
 #include "shell/GRefPtr.h"
 #include "shell/GUniquePtr.h"
 
@@ -8,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 namespace {
@@ -25,6 +29,29 @@ void serve(WebKitURISchemeRequest* request, gpointer)
     static char const page[] = "<!doctype html><html><head><meta charset=\"utf-8\"><title>baseline</title></head><body></body></html>";
     auto stream = adopt_gref(g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr));
     webkit_uri_scheme_request_finish(request, stream.get(), sizeof page - 1, "text/html");
+}
+
+void serve_post(WebKitURISchemeRequest* request, gpointer)
+{
+    static char const answer[] = "null";
+    GInputStream* stream = g_memory_input_stream_new_from_data(answer, sizeof answer - 1, nullptr);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof answer - 1);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "bench://localhost");
+    soup_message_headers_append(headers, "Content-Type", "application/json");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_response_set_content_type(response, "application/json");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+gboolean reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer)
+{
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "null");
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
 }
 
 void done(GObject* source, GAsyncResult* result, gpointer)
@@ -57,12 +84,19 @@ int main(int argc, char** argv)
     GUniquePtr<char> data_dir(g_dir_make_tmp("quill-baseline-XXXXXX", nullptr));
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir.get(), "base-cache-directory", data_dir.get(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bench");
+    for (char const* scheme : { "bench", "bench-ipc" }) {
+        webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context), scheme);
+    }
     webkit_web_context_register_uri_scheme(context, "bench", serve, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, "bench-ipc", serve_post, nullptr, nullptr);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(reply), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", nullptr);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
         if (event == WEBKIT_LOAD_FINISHED)
