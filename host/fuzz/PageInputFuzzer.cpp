@@ -2,6 +2,9 @@
 //
 // An input is text: its first line names the entry point, the next lines its fields, and the
 // last field takes the rest of the input (see seeds/ for real calls):
+//   ipc        path, then the Origin, Quill-Callback, Quill-Error and Quill-Invoke-Key headers
+//              ("-" for a header not sent), then the body: a POST to the IPC scheme
+//   message    the text posted to the script message handler
 //   call       command key, invoke key, body: a call as a transport hands it on
 //
 // Commands whose work would reach the desktop (start a program, show a dialog, write the
@@ -22,6 +25,7 @@
 #include "plugins/opener/OpenerPlugin.h"
 #include "plugins/path/PathPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
+#include "shell/CallParsing.h"
 #include "shell/Invocation.h"
 #include "shell/testing/TestDoubles.h"
 
@@ -172,6 +176,12 @@ struct Host {
             std::abort();
         }
     }
+
+    void handle(shell::ParsedCall parsed)
+    {
+        if (parsed.kind == shell::ParsedCall::Kind::Call)
+            handle(std::move(parsed.request));
+    }
 };
 
 Host* host;
@@ -183,6 +193,31 @@ std::string_view take_line(std::string_view& input)
     auto line = input.substr(0, end);
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
     return line;
+}
+
+void ipc_entry(std::string_view input)
+{
+    auto path = take_line(input);
+    std::vector<std::pair<std::string, std::string>> headers;
+    for (char const* name : { "Origin", "Quill-Callback", "Quill-Error", "Quill-Invoke-Key" }) {
+        auto value = take_line(input);
+        if (value != "-")
+            headers.emplace_back(name, value);
+    }
+    auto header = [&](char const* name) -> char const* {
+        for (auto const& [known, value] : headers) {
+            if (g_ascii_strcasecmp(known.c_str(), name) == 0)
+                return value.c_str();
+        }
+        return nullptr;
+    };
+    auto parsed = shell::parse_ipc_request(path, header, std::string(input), invoke_key);
+    auto const* sent_key = header("Quill-Invoke-Key");
+    if (parsed.kind == shell::ParsedCall::Kind::Dropped && sent_key && std::string_view(sent_key) == invoke_key) {
+        std::fputs("a call with this run's key was dropped\n", stderr);
+        std::abort();
+    }
+    host->handle(std::move(parsed));
 }
 
 void call_entry(std::string_view input)
@@ -210,7 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     std::string_view input(reinterpret_cast<char const*>(data), size);
     auto entry = take_line(input);
-    if (entry == "call")
+    if (entry == "ipc")
+        ipc_entry(input);
+    else if (entry == "message")
+        host->handle(shell::parse_message_text(input, invoke_key));
+    else if (entry == "call")
         call_entry(input);
     // Work that the commands handed to the loop runs before the next input.
     while (g_main_context_iteration(nullptr, FALSE)) { }
