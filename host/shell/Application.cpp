@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DropTracker.h"
 #include "Fatal.h"
 #include "GRefPtr.h"
 #include "AppOrigin.h"
@@ -26,11 +27,7 @@ struct MainWindow {
     GtkWidget* window { nullptr };   // owned by GTK until destroyed
     WebKitWebView* webview { nullptr }; // a child of the window
     Application::ViewLabels labels;
-    // The items of the drag in progress: WebKit asks for them while the drag hovers, so they are
-    // usually known before the drop.
-    GdkDragContext* drag { nullptr };
-    std::vector<std::string> drag_paths;
-    bool drop_pending { false };
+    DropTracker drops;
 };
 
 namespace {
@@ -83,7 +80,9 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data)
     gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
     for (auto** uri = uris; uri && *uri; ++uri) {
         if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-            paths.emplace_back(path);
+            // The page's texts are UTF-8: it could never name an item that is not, so none is admitted.
+            if (g_utf8_validate(path, -1, nullptr))
+                paths.emplace_back(path);
             g_free(path);
         }
     }
@@ -94,24 +93,17 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data)
 void drag_data_received(GtkWidget*, GdkDragContext* context, int, int, GtkSelectionData* data, guint, guint, gpointer user_data)
 {
     auto& window = *static_cast<MainWindow*>(user_data);
-    auto paths = dropped_paths(data);
-    if (paths.empty())
-        return;
-    window.drag = context;
-    window.drag_paths = std::move(paths);
-    if (window.drop_pending) {
-        window.drop_pending = false;
-        window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, window.drag_paths });
-    }
+    auto paths = window.drops.data_received(context, dropped_paths(data));
+    if (!paths.empty())
+        window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, std::move(paths) });
 }
 
 gboolean drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointer user_data)
 {
     auto& window = *static_cast<MainWindow*>(user_data);
-    if (window.drag == context && !window.drag_paths.empty())
-        window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, window.drag_paths });
-    else
-        window.drop_pending = true;
+    auto paths = window.drops.dropped(context);
+    if (!paths.empty())
+        window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, std::move(paths) });
     return FALSE; // WebKit goes on with the drop: the page gets its DOM drop events
 }
 
