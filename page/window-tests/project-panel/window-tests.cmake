@@ -55,3 +55,10 @@ add_test(NAME window.project-panel.double-press
     COMMAND ${_panel_run} ${_panel_dir}/double-press.js --timeout 120 --pick ${_panel_projects}/npm-app)
 set_tests_properties(window.project-panel.double-press PROPERTIES LABELS "window" TIMEOUT 130
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
+
+# At 800x600: 16 scripts and a long path leave the console its lines; recent commands share a row; icons keep their size.
+add_test(NAME window.project-panel.layout
+    COMMAND ${_panel_run} ${_panel_dir}/layout.js --timeout 150
+        --pick "${_panel_projects}/a-folder-whose-name-is-long-enough-to-be-cut/many-scripts-app-with-a-name-too-long-for-the-sidebar" --pick ${_panel_projects}/npm-app)
+set_tests_properties(window.project-panel.layout PROPERTIES LABELS "window" TIMEOUT 160
+    ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
