@@ -7,7 +7,14 @@ const config = {
 	kit: {
 		// A single-page app: every path falls back to index.html and is routed in the web view.
 		adapter: adapter({ pages: '../build', assets: '../build', fallback: 'index.html', strict: false }),
-		alias: { $lib: 'src/lib' }
+		alias: { $lib: 'src/lib' },
+		typescript: {
+			// The type check also reads the test set-up (its jest-dom matchers type the tests' expects)
+			// and the build's own rules.
+			config: (tsconfig) => {
+				tsconfig.include.push('../vitest-setup.ts', '../build-rules/**/*.ts');
+			}
+		}
 	}
 };
 

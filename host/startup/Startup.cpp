@@ -26,12 +26,6 @@ namespace quill::startup {
 
 namespace {
 
-// A plug-in whose commands its own issue brings; registered now so the order stays fixed.
-Result<shell::Plugin> placeholder_plugin(char const* name)
-{
-    return shell::PluginBuilder(name).finish();
-}
-
 void register_plugin(shell::ApplicationBuilder& builder, Result<shell::Plugin> plugin)
 {
     if (plugin.is_error())

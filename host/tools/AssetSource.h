@@ -20,7 +20,7 @@ struct PageFile {
 Result<std::vector<PageFile>> read_page_files(std::filesystem::path const& frontend_dir);
 
 struct PerfectHashLayout {
-    std::uint64_t key;
+    std::uint64_t key { 0 };
     std::vector<std::uint32_t> displacements; // (d1, d2) per bucket
     std::vector<std::size_t> order;          // order[slot] = index of the path stored in that slot
 };

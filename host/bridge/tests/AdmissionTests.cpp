@@ -119,8 +119,9 @@ TEST_P(Admission, AnswersAsTheRulesSay)
         ASSERT_EQ(fixture.seen.size(), 1u);
         EXPECT_EQ(fixture.seen[0].plugin + "|" + fixture.seen[0].command, expected.answer);
     }
-    if (std::string(expected.answer).ends_with("not allowed by ACL"))
+    if (std::string(expected.answer).ends_with("not allowed by ACL")) {
         EXPECT_TRUE(fixture.seen.empty()) << "a refused call reached " << fixture.seen[0].plugin;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Admission,

@@ -106,8 +106,9 @@ TEST_P(SemanticVersions, Parse)
 {
     auto parsed = SemanticVersion::parse(GetParam().text);
     ASSERT_EQ(parsed.is_ok(), GetParam().valid) << GetParam().text;
-    if (GetParam().valid)
+    if (GetParam().valid) {
         EXPECT_EQ(parsed.value(), GetParam().version);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SemanticVersions,
