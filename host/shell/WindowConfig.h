@@ -16,6 +16,8 @@ struct WindowConfig {
     int width { 800 };
     int height { 600 };
     bool resizable { true };
+    // Carried from the configuration but not applied on Linux, where the window manager decides:
+    // maximizable, minimizable, shadow and transparent.
     bool maximizable { true };
     bool minimizable { true };
     bool closable { true };
