@@ -1,9 +1,9 @@
 #include "CapabilityGenerator.h"
+#include "JsonFile.h"
+#include "SourceWriter.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,16 +23,12 @@ using nlohmann::json;
     throw std::runtime_error(file.string() + ": " + message);
 }
 
-json read_json(std::filesystem::path const& file)
+json json_of(std::filesystem::path const& file)
 {
-    std::ifstream in(file);
-    if (!in)
-        fail(file, "cannot be read");
-    try {
-        return json::parse(in);
-    } catch (json::exception const& error) {
-        fail(file, std::string("is not valid JSON: ") + error.what());
-    }
+    auto value = read_json(file);
+    if (value.is_error())
+        throw std::runtime_error(value.error().message);
+    return value.release_value();
 }
 
 std::vector<std::string> string_list(json const& value, std::filesystem::path const& file, char const* what)
@@ -83,25 +79,6 @@ struct ResolvedScope {
     std::vector<json> deny;
 };
 
-// C++ text literal; octal escapes so that a following digit can't extend them.
-std::string cpp_string(std::string const& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f || c == '?') {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\%03o", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string json_expression(json const& value)
 {
     switch (value.type()) {
@@ -116,7 +93,7 @@ std::string json_expression(json const& value)
     case json::value_t::number_float:
         return "nlohmann::json(" + value.dump() + ")";
     case json::value_t::string:
-        return "nlohmann::json(std::string(" + cpp_string(value.get<std::string>()) + "))";
+        return "nlohmann::json(std::string(" + cpp_string_literal(value.get<std::string>()) + "))";
     case json::value_t::array: {
         std::string out = "[] { auto list = nlohmann::json::array(); ";
         for (auto const& item : value)
@@ -126,7 +103,7 @@ std::string json_expression(json const& value)
     case json::value_t::object: {
         std::string out = "[] { auto object = nlohmann::json::object(); ";
         for (auto const& [key, item] : value.items())
-            out += "object[" + cpp_string(key) + "] = " + json_expression(item) + "; ";
+            out += "object[" + cpp_string_literal(key) + "] = " + json_expression(item) + "; ";
         return out + "return object; }()";
     }
     default:
@@ -138,7 +115,7 @@ std::string pattern_list(std::vector<std::string> const& patterns)
 {
     std::string out = "{";
     for (std::size_t i = 0; i < patterns.size(); ++i)
-        out += (i ? ", " : " ") + cpp_string(patterns[i]);
+        out += (i ? ", " : " ") + cpp_string_literal(patterns[i]);
     return out + (patterns.empty() ? "}" : " }");
 }
 
@@ -157,7 +134,7 @@ std::string generate_capability_source(std::filesystem::path const& capabilities
 {
     Catalogue catalogue;
     catalogue.file = capabilities_dir / "permissions.json";
-    auto catalogue_json = read_json(catalogue.file);
+    auto catalogue_json = json_of(catalogue.file);
     if (!catalogue_json.contains("permissions") || !catalogue_json.at("permissions").is_object())
         fail(catalogue.file, "needs an object `permissions`");
     catalogue.permissions = catalogue_json.at("permissions");
@@ -177,7 +154,7 @@ std::string generate_capability_source(std::filesystem::path const& capabilities
     std::uint64_t next_scope_id = 1;
 
     for (auto const& file : files) {
-        auto capability = read_json(file);
+        auto capability = json_of(file);
         if (!capability.is_object())
             fail(file, "must hold an object");
         auto windows = capability.contains("windows") ? string_list(capability.at("windows"), file, "windows") : std::vector<std::string> {};
@@ -258,7 +235,7 @@ std::string generate_capability_source(std::filesystem::path const& capabilities
            "    set.application_manifest = false;\n";
     for (auto const& [key, grants] : allowed) {
         for (auto const& resolved : grants) {
-            out << "    set.allowed[" << cpp_string(key) << "].push_back(grant("
+            out << "    set.allowed[" << cpp_string_literal(key) << "].push_back(grant("
                 << (resolved.scope_id ? "std::uint64_t(" + std::to_string(*resolved.scope_id) + ")" : std::string("std::nullopt")) << ", "
                 << pattern_list(resolved.windows) << ", " << pattern_list(resolved.webviews) << "));\n";
         }
@@ -273,7 +250,7 @@ std::string generate_capability_source(std::filesystem::path const& capabilities
     for (auto const& [id, scope] : command_scopes)
         emit_scope("set.command_scopes[" + std::to_string(id) + "]", scope);
     for (auto const& [plugin, scope] : global_scopes)
-        emit_scope("set.global_scopes[" + cpp_string(plugin) + "]", scope);
+        emit_scope("set.global_scopes[" + cpp_string_literal(plugin) + "]", scope);
     out << "    return set;\n"
            "}\n\n"
            "} // namespace quill::bridge\n";

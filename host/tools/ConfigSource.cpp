@@ -1,9 +1,9 @@
 #include "ConfigSource.h"
 
+#include "JsonFile.h"
 #include "SourceWriter.h"
 #include "shell/GRefPtr.h"
 
-#include <fstream>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -15,13 +15,10 @@ using nlohmann::json;
 
 namespace {
 
-Result<json> read_json(fs::path const& file)
+Result<json> read_json_object(fs::path const& file)
 {
-    std::ifstream stream(file);
-    if (!stream)
-        return make_error("could not read " + file.string());
-    auto value = json::parse(stream, nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    auto value = QUILL_TRY(read_json(file));
+    if (!value.is_object())
         return make_error(file.string() + " is not a JSON object");
     return value;
 }
@@ -62,7 +59,7 @@ std::string flag(json const& window, char const* name, bool fallback)
 
 Result<std::string> generate_config_source(fs::path const& config_dir)
 {
-    auto config = QUILL_TRY(read_json(config_dir / "quillmere.json"));
+    auto config = QUILL_TRY(read_json_object(config_dir / "quillmere.json"));
     auto const& build = config.value("build", json::object());
     auto const& app = config.value("app", json::object());
     auto const& bundle = config.value("bundle", json::object());

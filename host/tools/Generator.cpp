@@ -1,10 +1,7 @@
 // Writes the application context's constants as C++ sources into the build tree: the configuration
-// and window icon, the embedded asset set, and (when present) the compiled capability set.
+// and window icon, and the embedded asset set.
 #include "AssetSource.h"
 #include "ConfigSource.h"
-#ifdef QUILL_HAVE_CAPABILITY_GENERATOR
-#include "CapabilityGenerator.h"
-#endif
 
 #include <cstdio>
 #include <exception>
@@ -54,9 +51,6 @@ int main(int argc, char** argv)
     std::pair<char const*, Emitter> const emitters[] = {
         { "AppConfig.cpp", [&] { return quill::tools::generate_config_source(config_dir); } },
         { "AssetSet.cpp", [&] { return quill::tools::generate_asset_source(frontend_dir); } },
-#ifdef QUILL_HAVE_CAPABILITY_GENERATOR
-        { "CapabilitySet.cpp", [&] { return quill::Result<std::string>(quill::tools::generate_capability_source(config_dir / "capabilities")); } },
-#endif
     };
     for (auto const& [name, emit] : emitters) {
         quill::Result<std::string> source = quill::make_error("not generated");

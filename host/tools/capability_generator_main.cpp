@@ -1,5 +1,5 @@
 // Writes the compiled capability set: capability_generator <capabilities dir> <output .cpp>.
-#include "tools/CapabilityGenerator.h"
+#include "CapabilityGenerator.h"
 
 #include <cstdio>
 #include <fstream>
