@@ -9,6 +9,13 @@ using namespace quill;
 
 namespace {
 
+shell::InvokeRequest call(std::string command)
+{
+    shell::InvokeRequest request;
+    request.command = std::move(command);
+    return request;
+}
+
 // The application itself: its build needs a display (the test session has one).
 TEST(Dispatch, ACommandThatThrowsIsRejectedAndTheNextCallIsServed)
 {
@@ -25,12 +32,12 @@ TEST(Dispatch, ACommandThatThrowsIsRejectedAndTheNextCallIsServed)
     ASSERT_TRUE(app.is_ok()) << app.error().message;
 
     auto thrown = std::make_shared<quill::testing::RecordingResponder>();
-    app.value()->dispatch({ .command = "plugin:test|throw" }, thrown);
+    app.value()->dispatch(call("plugin:test|throw"), thrown);
     EXPECT_EQ(thrown->kind(), "error");
     EXPECT_EQ(thrown->value(), "the command failed: broken handler");
 
     auto next = std::make_shared<quill::testing::RecordingResponder>();
-    app.value()->dispatch({ .command = "plugin:test|echo" }, next);
+    app.value()->dispatch(call("plugin:test|echo"), next);
     EXPECT_EQ(next->value(), "plugin:test|echo");
 }
 
