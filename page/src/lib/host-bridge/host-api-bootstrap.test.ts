@@ -16,8 +16,10 @@ type Win = JSDOM['window'] & Record<string, any>;
 function freshWindow(): Win {
 	const dom = new JSDOM('', { runScripts: 'outside-only' });
 	const win = dom.window as Win;
-	win.Uint8Array.fromBase64 = (text: string) => new win.Uint8Array(Buffer.from(text, 'base64'));
-	win.Uint8Array.prototype.toBase64 = function (this: Uint8Array) {
+	// The base64 members are newer than the DOM types this check knows.
+	const bytes = win.Uint8Array as Uint8ArrayConstructor & Record<string, any>;
+	bytes.fromBase64 = (text: string) => new win.Uint8Array(Buffer.from(text, 'base64'));
+	(bytes.prototype as Uint8Array & Record<string, any>).toBase64 = function (this: Uint8Array) {
 		return Buffer.from(this).toString('base64');
 	};
 	return win;
