@@ -117,7 +117,7 @@ Result<void> reveal(std::vector<std::string> const& paths)
 Result<void> open_url(shell::Invocation& call, std::string const& url)
 {
     auto scope = QUILL_TRY(call.global_scope<OpenerUrlEntry>());
-    auto matches = [&](OpenerUrlEntry const& entry) { return g_pattern_match_simple(entry.pattern.c_str(), url.c_str()); };
+    auto matches = [&](OpenerUrlEntry const& entry) { return entry.glob.matches(url); };
     bool denied = std::any_of(scope.deny.begin(), scope.deny.end(), matches);
     bool allowed = std::any_of(scope.allow.begin(), scope.allow.end(), matches);
     if (denied || !allowed)
@@ -129,8 +129,10 @@ Result<void> open_url(shell::Invocation& call, std::string const& url)
 
 Result<OpenerUrlEntry> OpenerUrlEntry::from_scope_value(nlohmann::json const& value)
 {
-    if (value.is_object() && value.size() == 1 && value.contains("url") && value["url"].is_string())
-        return OpenerUrlEntry { value["url"].get<std::string>() };
+    if (value.is_object() && value.size() == 1 && value.contains("url") && value["url"].is_string()) {
+        auto pattern = value["url"].get<std::string>();
+        return OpenerUrlEntry { pattern, bridge::GlobPattern::compile(pattern) };
+    }
     return make_error("expected an object with the one string key `url`, found " + value.dump());
 }
 

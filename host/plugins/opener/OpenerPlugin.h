@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/GlobPattern.h"
 #include "shell/Plugin.h"
 
 #include <nlohmann/json.hpp>
@@ -8,9 +9,11 @@
 
 namespace quill::plugins {
 
-// One entry of the opener's URL scope: {"url": pattern}, "*" matching any run of characters.
+// One entry of the opener's URL scope: {"url": pattern}, a glob with the rules of the capability
+// set's patterns ("*" any run of characters, "?" one), compiled when the scope is converted.
 struct OpenerUrlEntry {
     std::string pattern;
+    bridge::GlobPattern glob;
 
     static Result<OpenerUrlEntry> from_scope_value(nlohmann::json const&);
 };
