@@ -12,20 +12,6 @@ namespace quill::plugins {
 
 namespace {
 
-char const init_script[] = R"JS((function () {
-  function send(command, args) {
-    return window.__QUILL_HOST__.invoke(command, { message: args.length ? String(args[0]) : '' });
-  }
-  window.alert = function () {
-    // alert answers nothing; a refusal of the command has nowhere to go.
-    send('plugin:dialog|message', arguments).catch(function () {});
-  };
-  window.confirm = function () {
-    return send('plugin:dialog|confirm', arguments);
-  };
-})();
-)JS";
-
 // Lives from show until the response; owns the native dialog.
 struct PendingPick {
     GtkFileChooserNative* dialog;
@@ -116,15 +102,10 @@ Result<void> open(shell::Invocation& call)
 
 } // namespace
 
-char const* dialog_init_script()
-{
-    return init_script;
-}
-
 Result<shell::Plugin> make_dialog_plugin()
 {
     return shell::PluginBuilder("dialog")
-        .init_script(init_script)
+        .init_script(dialog_init_script)
         .command_handler([](shell::Invocation& call) {
             if (call.command != "open")
                 return shell::CommandOutcome::UnknownCommand;

@@ -19,7 +19,7 @@ struct FolderPick {
 };
 Result<FolderPick> read_open_options(shell::Invocation const&);
 
-// The initialisation script on its own, for tests.
-char const* dialog_init_script();
+// The initialisation script on its own (init-script.js, embedded by the build), for tests.
+extern char const dialog_init_script[];
 
 } // namespace quill::plugins

@@ -9,29 +9,10 @@
 
 namespace quill::plugins {
 
-namespace {
+// init-script.js, embedded by the build.
+extern char const opener_init_script[];
 
-char const init_script[] = R"JS((function () {
-  var schemes = ['http:', 'https:', 'mailto:', 'tel:'];
-  window.addEventListener('click', function (event) {
-    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-    var path = event.composedPath();
-    var link = null;
-    for (var i = 0; i < path.length; i++) {
-      if (path[i] instanceof HTMLAnchorElement) { link = path[i]; break; }
-    }
-    if (!link || !link.href) return;
-    if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
-    var protocol;
-    try { protocol = new URL(link.href).protocol; } catch (e) { return; }
-    if (schemes.indexOf(protocol) < 0) return;
-    event.preventDefault();
-    window.__QUILL_HOST__.invoke('plugin:opener|open_url', { url: link.href }).catch(function (error) {
-      console.error(error);
-    });
-  });
-})();
-)JS";
+namespace {
 
 template<typename T>
 struct GObjectDeleter {
@@ -165,7 +146,7 @@ Result<std::vector<RevealGroup>> group_for_reveal(std::vector<std::string> const
 Result<shell::Plugin> make_opener_plugin()
 {
     return shell::PluginBuilder("opener")
-        .init_script(init_script)
+        .init_script(opener_init_script)
         .command_handler([](shell::Invocation& call) {
             if (call.command == "reveal_item_in_dir") {
                 auto paths = call.string_list_arg("paths");

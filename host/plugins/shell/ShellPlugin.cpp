@@ -11,26 +11,12 @@
 
 namespace quill::plugins {
 
+// init-script.js, embedded by the build.
+extern char const shell_init_script[];
+
 namespace {
 
 using process::ChildrenRecord;
-
-// Sends "_blank" web, mail and telephone links to "plugin:shell|open" instead of navigating.
-char const init_script[] = R"js((function () {
-  function listen() {
-    document.body.addEventListener('click', function (event) {
-      var link = event.target instanceof Element ? event.target.closest('a') : null;
-      if (!link || link.target !== '_blank') return;
-      var address = link.href;
-      if (!address || !/^(https?:\/\/|mailto:|tel:)/.test(address)) return;
-      event.preventDefault();
-      window.__QUILL_HOST__.invoke('plugin:shell|open', { path: address });
-    });
-  }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', listen);
-  else listen();
-})();
-)js";
 
 // Once the application exits, events still on their way are dropped rather than delivered; the
 // forwarding task still drains its child's queue, so nothing waits on it.
@@ -205,7 +191,7 @@ void open(shell::Invocation& call)
 Result<shell::Plugin> make_shell_plugin()
 {
     return shell::PluginBuilder("shell")
-        .init_script(init_script)
+        .init_script(shell_init_script)
         .setup([](shell::App& app) -> Result<void> {
             app.manage(std::make_shared<ChildrenRecord>());
             return {};

@@ -43,6 +43,11 @@ echo 'const fail = () => "own"; return fail();' >"$work/shadow.js"
 out=$("$harness" "$work/shadow.js" 2>"$work/err") || fail "a script's own fail broke it: $(cat "$work/err")"
 [ "$out" = '"own"' ] || fail "shadowing printed $out"
 
+# The helpers sit in front of the script on one line, so its line numbers are its file's own.
+printf '\n\nreturn new Error().line;\n' >"$work/lines.js"
+out=$("$harness" "$work/lines.js" 2>"$work/err") || fail "the line script failed: $(cat "$work/err")"
+[ "$out" = '3' ] || fail "line 3 of the script reported as line $out"
+
 echo 'return { answer: 42, list: [1, "two"] };' >"$work/value.js"
 out=$("$harness" "$work/value.js" --snapshot "$work/window.png" 2>/dev/null) || fail "a returning script failed"
 [ "$out" = '{"answer":42,"list":[1,"two"]}' ] || fail "printed $out"

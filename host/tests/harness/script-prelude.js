@@ -1,0 +1,33 @@
+// The generic helpers in front of every harness script, in an outer scope that the script's own
+// declarations shadow. The build joins these lines into one, so the script's line numbers stay as
+// they are in its file: end every statement with a semicolon, and keep comments on lines of their own.
+// The harness closes the last line's function after the script.
+const helperSettings = { wait: 15000, detail: null };
+const fail = (message) => {
+  throw new Error(helperSettings.detail ? `${message}\n${helperSettings.detail()}` : message);
+};
+const until = async (test, what, ms = helperSettings.wait) => {
+  const end = performance.now() + ms;
+  for (;;) {
+    const value = test();
+    if (value) return value;
+    if (performance.now() > end) fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+const centreOf = (element) => {
+  const box = element.getBoundingClientRect();
+  return [box.left + box.width / 2, box.top + box.height / 2];
+};
+const pointerClick = (target, x, y) => {
+  const init = { bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1, pointerId: 1,
+    pointerType: 'mouse', clientX: x, clientY: y, isPrimary: true };
+  target.dispatchEvent(new PointerEvent('pointerdown', init));
+  target.dispatchEvent(new MouseEvent('mousedown', init));
+  target.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
+  target.dispatchEvent(new MouseEvent('mouseup', { ...init, buttons: 0 }));
+  target.dispatchEvent(new MouseEvent('click', { ...init, buttons: 0, detail: 1 }));
+};
+return await (async () => {
