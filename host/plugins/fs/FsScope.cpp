@@ -47,6 +47,11 @@ std::string display_name(std::string const& path)
 
 std::string resolve_for_scope(std::string_view sent)
 {
+    return resolve_for_scope(sent, real_path);
+}
+
+std::string resolve_for_scope(std::string_view sent, RealPathProbe const& probe)
+{
     // The system would stop at an embedded NUL and reach another path than the one sent.
     if (sent.empty() || sent.find('\0') != std::string_view::npos)
         return "";
@@ -55,30 +60,44 @@ std::string resolve_for_scope(std::string_view sent)
         std::unique_ptr<char, decltype(&g_free)> here(g_get_current_dir(), g_free);
         absolute = append(here.get(), absolute);
     }
-    if (auto whole = real_path(absolute))
+    if (auto whole = probe(absolute))
         return *whole;
 
-    // Find the longest leading part that exists; the system resolves that part's links.
+    // Find the longest leading part that exists; the system resolves that part's links. A part
+    // resolves only when every shorter one does, so the boundary is found by halving: a deep
+    // path costs a few probes, not one per component.
     auto parts = path::components(absolute);
-    std::size_t existing = parts.size();
-    std::optional<std::string> base;
-    while (existing > 0) {
-        --existing;
-        std::string prefix = "/";
-        for (std::size_t i = 0; i < existing; ++i)
-            prefix = append(prefix, parts[i]);
-        if ((base = real_path(prefix)))
-            break;
-    }
+    auto prefix = [&](std::size_t count) {
+        std::string leading = "/";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (leading.back() != '/')
+                leading += '/';
+            leading += parts[i];
+        }
+        return leading;
+    };
+    // The root always resolves; the whole path did not.
+    std::size_t existing = 0;
+    auto base = probe("/");
     if (!base)
         return "";
+    std::size_t missing = parts.size();
+    while (missing - existing > 1) {
+        auto middle = existing + (missing - existing) / 2;
+        if (auto resolved = probe(prefix(middle))) {
+            existing = middle;
+            base = std::move(resolved);
+        } else {
+            missing = middle;
+        }
+    }
     std::string resolved = *base;
     for (std::size_t i = existing; i < parts.size(); ++i) {
         if (parts[i] == ".")
             continue;
         if (parts[i] == "..")
             return "";
-        resolved = append(resolved, parts[i]);
+        resolved = append(std::move(resolved), parts[i]);
     }
     return resolved;
 }

@@ -3,6 +3,7 @@
 #include "ScopeStateFile.h"
 #include "shell/Result.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,10 @@ private:
 // its symbolic links, the missing rest appended. Empty when the missing rest holds "..", which
 // the system could not follow either, or when the path holds a NUL.
 std::string resolve_for_scope(std::string_view path);
+
+// The same with each file-system probe (realpath(3) of one leading part) made through probe.
+using RealPathProbe = std::function<std::optional<std::string>(std::string const&)>;
+std::string resolve_for_scope(std::string_view path, RealPathProbe const& probe);
 
 // A file name as the page can show it: invalid UTF-8 bytes replaced.
 std::string display_name(std::string const& path);

@@ -1,5 +1,8 @@
 #include "plugins/fs/FsScope.h"
 
+#include <bit>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -176,6 +179,49 @@ TEST(FsScope, ConcurrentAdmissionsAndChecks)
     for (auto const& folder : folders)
         EXPECT_TRUE(scope->check(folder + "/package.json").is_ok()) << folder;
 }
+
+struct DeepCase {
+    char const* name;
+    int existing; // nested folders made on disk
+    int missing;  // components below them that don't exist
+    char const* tail; // appended after them
+    bool resolves;
+};
+
+class DeepPath : public testing::TestWithParam<DeepCase> { };
+
+// Finding how much of a deep path exists takes a few probes, not one per component (each probe
+// of a leading part costs the part's length again).
+TEST_P(DeepPath, ResolvesInAFewProbes)
+{
+    TempTree tree;
+    std::string existing, missing;
+    for (int i = 0; i < GetParam().existing; ++i)
+        existing += "d/";
+    for (int i = 0; i < GetParam().missing; ++i)
+        missing += "a/";
+    tree.folder(existing);
+    auto sent = tree.at(existing + missing + GetParam().tail);
+
+    int probes = 0;
+    auto resolved = resolve_for_scope(sent, [&](std::string const& path) -> std::optional<std::string> {
+        ++probes;
+        char buffer[PATH_MAX];
+        if (!realpath(path.c_str(), buffer))
+            return std::nullopt;
+        return std::string(buffer);
+    });
+    auto expected = fs::canonical(tree.root).string() + "/" + existing + missing + GetParam().tail;
+    EXPECT_EQ(resolved, GetParam().resolves ? expected : "");
+    auto components = GetParam().existing + GetParam().missing + 8;
+    EXPECT_LE(probes, 2 * std::bit_width(unsigned(components)) + 2) << "components: " << components;
+    EXPECT_EQ(resolve_for_scope(sent), resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeepPath,
+    testing::Values(DeepCase { "all_missing", 0, 2000, "x", true }, DeepCase { "half_existing", 150, 1800, "x", true },
+        DeepCase { "dot_dot_after_missing", 100, 1500, "../x", false }),
+    [](auto const& info) { return std::string(info.param.name); });
 
 class KeptFolders : public testing::Test {
 protected:
