@@ -1,17 +1,12 @@
 // The Git token lives in the user's credential store, reached through the host.
-import { invoke } from './host-api';
+import { commandCaller } from './host-api';
 
 interface CredentialCommands {
 	'plugin:credentials|read_token': { args: Record<string, never>; result: string | null };
 	'plugin:credentials|write_token': { args: { token: string }; result: null };
 }
 
-function call<K extends keyof CredentialCommands>(
-	key: K,
-	args: CredentialCommands[K]['args']
-): Promise<CredentialCommands[K]['result']> {
-	return invoke<CredentialCommands[K]['result']>(key, args);
-}
+const call = commandCaller<CredentialCommands>();
 
 /** The stored token, or null when none is stored. */
 export async function readGitToken(): Promise<string | null> {

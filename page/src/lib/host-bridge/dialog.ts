@@ -1,5 +1,5 @@
 // The host's folder picker.
-import { invoke } from './host-api';
+import { commandCaller } from './host-api';
 
 interface OpenOptions {
 	directory: boolean;
@@ -10,9 +10,7 @@ interface DialogCommands {
 	'plugin:dialog|open': { args: { options: Readonly<OpenOptions> }; result: unknown };
 }
 
-function call<K extends keyof DialogCommands>(key: K, args: DialogCommands[K]['args']): Promise<DialogCommands[K]['result']> {
-	return invoke<DialogCommands[K]['result']>(key, args);
-}
+const call = commandCaller<DialogCommands>();
 
 /** The chosen folder's path, or null when the dialog was cancelled. */
 export async function openFolderDialog(): Promise<string | null> {

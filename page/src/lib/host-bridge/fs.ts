@@ -1,5 +1,5 @@
 // File-system commands of the host, limited by its file-system scope.
-import { invoke } from './host-api';
+import { commandCaller } from './host-api';
 
 interface FsCommands {
 	'plugin:fs|exists': { args: { path: string }; result: boolean };
@@ -7,9 +7,7 @@ interface FsCommands {
 	'plugin:fs|sync_workspace_roots': { args: { workspaceRoots: string[] }; result: null };
 }
 
-function call<K extends keyof FsCommands>(key: K, args: FsCommands[K]['args']): Promise<FsCommands[K]['result']> {
-	return invoke<FsCommands[K]['result']>(key, args);
-}
+const call = commandCaller<FsCommands>();
 
 export function exists(path: string): Promise<boolean> {
 	return call('plugin:fs|exists', { path });

@@ -32,6 +32,15 @@ export function invoke<T = unknown>(command: string, args: Record<string, unknow
 	return host().invoke(command, args) as Promise<T>;
 }
 
+/** One host area's commands: each command key with its arguments and its result. */
+export type CommandMap<M> = { [K in keyof M]: { args: Record<string, unknown>; result: unknown } };
+
+/** The `invoke` of one area, typed by its command map; it answers or rejects as `invoke` does. */
+export function commandCaller<M extends CommandMap<M>>() {
+	return <K extends keyof M & string>(key: K, args: M[K]['args']): Promise<M[K]['result']> =>
+		invoke<M[K]['result']>(key, args);
+}
+
 export function transformCallback(handler: (value: unknown) => void, once = false): number {
 	return host().transformCallback(handler, once);
 }

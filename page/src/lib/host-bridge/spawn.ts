@@ -1,5 +1,5 @@
 // Child processes started through the host: the command, its handle and the ordered event channel.
-import { invoke, transformCallback, unregisterCallback } from './host-api';
+import { commandCaller, transformCallback, unregisterCallback } from './host-api';
 
 export interface TerminatedPayload {
 	code: number | null;
@@ -29,9 +29,7 @@ interface ShellCommands {
 	'plugin:shell|kill': { args: { cmd: 'killChild'; pid: number }; result: null };
 }
 
-function call<K extends keyof ShellCommands>(key: K, args: ShellCommands[K]['args']): Promise<ShellCommands[K]['result']> {
-	return invoke<ShellCommands[K]['result']>(key, args);
-}
+const call = commandCaller<ShellCommands>();
 
 /**
  * A page-side channel. The host numbers its messages; deliveries may overtake each other (large ones
