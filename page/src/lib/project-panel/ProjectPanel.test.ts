@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChildHandle } from '$lib/host-bridge';
 import { revealItemInDir } from '$lib/host-bridge';
 import { runCommand, runningCommands, runningProcesses, runShellCommand, stopProcess } from '$lib/process-runner';
+import type { PackageManager } from '$lib/project-catalogue';
 import { busyRepositories } from './git';
 import ProjectPanel from './ProjectPanel.svelte';
 import type { PanelProject } from './project';
@@ -85,7 +86,7 @@ afterEach(() => {
 });
 
 describe('toolbar actions', () => {
-	test.each([
+	test.each<{ name: string; pm: PackageManager; program: string; args: string[] }>([
 		{ name: 'Install', pm: 'npm', program: 'npm', args: ['install'] },
 		{ name: 'Install', pm: 'pnpm', program: 'pnpm', args: ['install'] },
 		{ name: 'Install', pm: 'bun', program: 'bun', args: ['install'] },
@@ -124,7 +125,7 @@ describe('toolbar actions', () => {
 		expect(runCommand).toHaveBeenCalledWith('/work/app', '/work/app', 'npm', ['run', 'dev', '']);
 	});
 
-	test.each([
+	test.each<{ isTauri: boolean; scripts: Record<string, string>; expected: string[] }>([
 		{ isTauri: false, scripts: { tauri: 'tauri', dev: 'vite' }, expected: ['dev'] },
 		{ isTauri: true, scripts: { tauri: 'tauri', dev: 'vite' }, expected: ['tauri dev', 'tauri build', 'dev'] },
 		{ isTauri: true, scripts: {}, expected: ['tauri dev', 'tauri build'] },

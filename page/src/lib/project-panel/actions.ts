@@ -1,7 +1,5 @@
 // Program and argument lists of the toolbar's actions.
 
-export type PackageManager = 'npm' | 'pnpm' | 'yarn' | 'bun';
-
 export interface ProgramCall {
 	program: string;
 	args: string[];

@@ -1,10 +1,4 @@
 // What the panel reads of a catalogued project.
+import type { Project } from '$lib/project-catalogue';
 
-export interface PanelProject {
-	id: string;
-	name: string;
-	path: string;
-	packageManager: string;
-	scripts: Record<string, unknown>;
-	isTauri: boolean;
-}
+export type PanelProject = Pick<Project, 'id' | 'name' | 'path' | 'packageManager' | 'scripts' | 'isTauri'>;
