@@ -1,7 +1,7 @@
 import { SpawnCommand, osType, type ChildHandle } from '$lib/host-bridge';
 import { translate } from '$lib/page-frame';
 import { timeOfDay } from './log-list';
-import { appendLog, pendingStarts, runningCommands, runningProcesses } from './stores';
+import { appendLog, pendingStarts, runningProcesses, runningSlots } from './stores';
 
 export interface ExitPayload {
 	code: number | null;
@@ -93,10 +93,7 @@ export async function runCommand(
 			// translate is called now, so the line takes the language current at the end.
 			log(projectId, 'info', `${translate('exitCode')} ${exitValue(payload)}`);
 			ended = true;
-			if (handle !== undefined && runningProcesses.get(projectId) === handle) {
-				runningProcesses.delete(projectId);
-				runningCommands.delete(projectId);
-			}
+			if (handle !== undefined && runningProcesses.get(projectId) === handle) runningSlots.delete(projectId);
 			reportExit(payload);
 		});
 		command.on('error', (text: string) => log(projectId, 'stderr', text));
@@ -105,10 +102,7 @@ export async function runCommand(
 
 		handle = await command.spawn();
 		// A child whose end came before the answer never enters the slot.
-		if (!ended) {
-			runningProcesses.set(projectId, handle);
-			runningCommands.set(projectId, shown);
-		}
+		if (!ended) runningSlots.set(projectId, { child: handle, commandLine: shown });
 	} catch (error) {
 		log(projectId, 'stderr', failureText(error));
 		if (handle === undefined) reportExit(null);

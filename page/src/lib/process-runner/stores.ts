@@ -34,18 +34,43 @@ export class ProjectLogs {
 
 export const logs = new ProjectLogs();
 
-/** Project id to the child in the project's running slot. Reactive per project. */
-export const runningProcesses = new SvelteMap<string, ChildHandle>();
+/** What a project's running slot holds: its child and that child's command line as displayed, secrets masked. */
+export interface RunningProcess {
+	child: ChildHandle;
+	commandLine: string;
+}
 
-/** Project id to that child's command line as displayed, secrets masked. Set and cleared with the slot. */
-export const runningCommands = new SvelteMap<string, string>();
+/** Project id to the project's running slot; a project without a key here is not running. Reactive per project. */
+export const runningSlots = new SvelteMap<string, RunningProcess>();
+
+/** One field of the running slots, read per project and as reactive as the slots. */
+export interface SlotField<T> {
+	get(projectId: string): T | undefined;
+	has(projectId: string): boolean;
+}
+
+function slotField<T>(pick: (slot: RunningProcess) => T): SlotField<T> {
+	return {
+		get(projectId) {
+			const slot = runningSlots.get(projectId);
+			return slot && pick(slot);
+		},
+		has: (projectId) => runningSlots.has(projectId)
+	};
+}
+
+/** Project id to the child in the project's running slot. */
+export const runningProcesses = slotField((slot) => slot.child);
+
+/** Project id to that child's command line as displayed, secrets masked. */
+export const runningCommands = slotField((slot) => slot.commandLine);
 
 /** Project id to how many of its starts wait for the host's answer; absent when none does. Reactive per project. */
 export const pendingStarts = new SvelteMap<string, number>();
 
 /** True from the moment a start is sent for the project until the end of the child in its slot. */
 export function isProjectBusy(projectId: string): boolean {
-	return pendingStarts.has(projectId) || runningProcesses.has(projectId);
+	return pendingStarts.has(projectId) || runningSlots.has(projectId);
 }
 
 export function appendLog(projectId: string, entry: LogEntry): void {

@@ -4,7 +4,7 @@ import { tick } from 'svelte';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChildHandle } from '$lib/host-bridge';
 import { revealItemInDir } from '$lib/host-bridge';
-import { runCommand, runningCommands, runningProcesses, runShellCommand, stopProcess } from '$lib/process-runner';
+import { runCommand, runningSlots, runShellCommand, stopProcess } from '$lib/process-runner';
 import type { PackageManager } from '$lib/project-catalogue';
 import { busyRepositories } from './git';
 import ProjectPanel from './ProjectPanel.svelte';
@@ -57,8 +57,7 @@ function makeProject(overrides: Partial<PanelProject> = {}): PanelProject {
 }
 
 function setRunning(projectId: string, commandLine = 'npm run dev') {
-	runningProcesses.set(projectId, { pid: 7 } as unknown as ChildHandle);
-	runningCommands.set(projectId, commandLine);
+	runningSlots.set(projectId, { child: { pid: 7 } as unknown as ChildHandle, commandLine });
 }
 
 function button(name: string) {
@@ -81,8 +80,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-	runningProcesses.clear();
-	runningCommands.clear();
+	runningSlots.clear();
 });
 
 describe('toolbar actions', () => {
@@ -196,7 +194,7 @@ describe('while the project runs', () => {
 		// Stop changes nothing itself: the slot's end removes the overlay.
 		expect(screen.getByTestId('running-overlay')).toBeInTheDocument();
 
-		runningProcesses.delete('/work/app');
+		runningSlots.delete('/work/app');
 		await tick();
 		expect(screen.queryByTestId('running-overlay')).toBeNull();
 	});
@@ -288,7 +286,7 @@ describe('custom command', () => {
 		expect(input().value).toBe('ls');
 		expect(runShellCommand).not.toHaveBeenCalled();
 
-		runningProcesses.delete('/work/app');
+		runningSlots.delete('/work/app');
 		await tick();
 		await userEvent.type(input(), '{Enter}');
 		expect(runShellCommand).toHaveBeenCalledWith('/work/app', '/work/app', 'ls');
