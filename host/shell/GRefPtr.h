@@ -4,6 +4,7 @@
 
 #include <glib-object.h>
 #include <utility>
+#include <vector>
 
 namespace quill::shell {
 
@@ -55,5 +56,17 @@ private:
 
 template<typename T>
 GRefPtr<T> adopt_gref(T* object) { return GRefPtr<T>::adopt(object); }
+
+// Takes over a list that owns its cells and one reference of each object in it (what
+// secret_service_search_finish and the like hand over): the objects in list order, the cells freed.
+template<typename T>
+std::vector<GRefPtr<T>> adopt_gref_list(GList* list)
+{
+    GUniquePtr<GList> cells(list);
+    std::vector<GRefPtr<T>> objects;
+    for (GList* cell = list; cell; cell = cell->next)
+        objects.push_back(adopt_gref(static_cast<T*>(cell->data)));
+    return objects;
+}
 
 } // namespace quill::shell

@@ -1,10 +1,14 @@
 #include "CredentialsPlugin.h"
 
+#include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
 
 #include <libsecret/secret.h>
 #include <memory>
-#include <optional>
+
+namespace quill::shell {
+QUILL_DEFINE_GUNIQUE_DELETER(SecretValue, secret_value_unref)
+}
 
 namespace quill::plugins {
 
@@ -22,18 +26,10 @@ SecretSchema const token_schema = {
 
 constexpr char const* purpose = "git-token";
 
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
 // Carries the responder through one asynchronous store call; adopted on the callback's first line.
 struct PendingCall {
     std::shared_ptr<shell::Responder> responder;
     std::string token; // write only: to keep it out of error texts
-};
-
-struct GListDeleter {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
 };
 
 // A locked entry is a failure to report, never "no token": the page would take it for an empty
@@ -42,56 +38,49 @@ struct GListDeleter {
 void on_search(GObject*, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
-    GError* raw = nullptr;
-    std::unique_ptr<GList, GListDeleter> items(secret_service_search_finish(nullptr, result, &raw));
-    std::unique_ptr<GError, GErrorDeleter> error(raw);
+    shell::GErrorSlot error;
+    auto items = shell::adopt_gref_list<SecretItem>(secret_service_search_finish(nullptr, result, error.out()));
     if (error)
-        return call->responder->reject(credential_failure_text("read", error->message, ""));
-    if (!items)
+        return call->responder->reject(credential_failure_text("read", error.message(), ""));
+    if (items.empty())
         return call->responder->resolve(nullptr);
-    auto* item = SECRET_ITEM(items->data);
+    auto* item = items.front().get();
     if (secret_item_get_locked(item))
         return call->responder->reject(credential_failure_text("read", "the keyring is locked", ""));
-    SecretValue* value = secret_item_get_secret(item);
+    shell::GUniquePtr<SecretValue> value(secret_item_get_secret(item));
     if (!value)
         return call->responder->reject(credential_failure_text("read", "the stored entry holds no secret", ""));
-    char const* text = secret_value_get_text(value);
-    std::optional<std::string> token;
-    if (text)
-        token = text;
-    secret_value_unref(value);
-    if (!token)
+    char const* text = secret_value_get_text(value.get());
+    if (!text)
         return call->responder->reject(credential_failure_text("read", "the stored entry is not text", ""));
-    call->responder->resolve(std::move(*token));
+    call->responder->resolve(std::string(text));
 }
 
 void on_store(GObject*, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
-    GError* raw = nullptr;
-    secret_password_store_finish(result, &raw);
-    std::unique_ptr<GError, GErrorDeleter> error(raw);
+    shell::GErrorSlot error;
+    secret_password_store_finish(result, error.out());
     if (error)
-        return call->responder->reject(credential_failure_text("store", error->message, call->token));
+        return call->responder->reject(credential_failure_text("store", error.message(), call->token));
     call->responder->resolve(nullptr);
 }
 
 void on_clear(GObject*, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
-    GError* raw = nullptr;
+    shell::GErrorSlot error;
     // FALSE without an error: there was nothing to remove.
-    secret_password_clear_finish(result, &raw);
-    std::unique_ptr<GError, GErrorDeleter> error(raw);
+    secret_password_clear_finish(result, error.out());
     if (error)
-        return call->responder->reject(credential_failure_text("remove", error->message, ""));
+        return call->responder->reject(credential_failure_text("remove", error.message(), ""));
     call->responder->resolve(nullptr);
 }
 
 void read_token(shell::Invocation& call)
 {
     auto* pending = new PendingCall { call.responder, {} };
-    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(secret_attributes_build(&token_schema, "purpose", purpose, nullptr), g_hash_table_unref);
+    shell::GUniquePtr<GHashTable> attributes(secret_attributes_build(&token_schema, "purpose", purpose, nullptr));
     auto flags = SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS);
     secret_service_search(nullptr, &token_schema, attributes.get(), flags, nullptr, on_search, pending);
 }

@@ -3,7 +3,9 @@
 #include "plugins/fs/FsScope.h"
 #include "shell/App.h"
 #include "shell/Executor.h"
+#include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
+#include "shell/MainThread.h"
 
 #include <cstdio>
 #include <gtk/gtk.h>
@@ -14,7 +16,7 @@ namespace {
 
 // Lives from show until the response; owns the native dialog.
 struct PendingPick {
-    GtkFileChooserNative* dialog;
+    shell::GRefPtr<GtkFileChooserNative> dialog;
     std::shared_ptr<shell::Responder> responder;
     std::shared_ptr<FsScope> scope;
     FsScope::Depth depth;
@@ -27,13 +29,11 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data)
 
     std::optional<std::string> folder;
     if (response == GTK_RESPONSE_ACCEPT) {
-        if (char* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-            folder = filename;
-            g_free(filename);
-        }
+        if (shell::GCharPtr filename { gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) })
+            folder = filename.get();
     }
     // The dialog is still finishing its own response; release it once that is over.
-    g_idle_add([](gpointer dialog) { g_object_unref(dialog); return G_SOURCE_REMOVE; }, pick->dialog);
+    shell::post_to_main([dialog = std::move(pick->dialog)] { });
 
     if (response != GTK_RESPONSE_ACCEPT)
         return pick->responder->resolve(nullptr);
@@ -90,13 +90,13 @@ Result<void> open(shell::Invocation& call)
         return make_error("the file-system scope is not set up");
 
     auto* parent = call.app->main_window();
-    auto* dialog = gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    auto dialog = shell::adopt_gref(gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog.get()), TRUE);
     auto* pick = new PendingPick { dialog, call.responder, std::move(scope), recursive ? FsScope::Depth::Everything : FsScope::Depth::DirectEntries };
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pick);
+    g_signal_connect(dialog.get(), "response", G_CALLBACK(on_response), pick);
     // Returns at once; the answer comes with the response signal, the loop runs meanwhile.
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
     return {};
 }
 

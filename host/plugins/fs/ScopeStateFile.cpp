@@ -1,21 +1,15 @@
 #include "ScopeStateFile.h"
 
+#include "shell/GUniquePtr.h"
+
 #include <cerrno>
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace quill::plugins {
 
 namespace {
-
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct GFreeDeleter {
-    void operator()(void* memory) const { g_free(memory); }
-};
 
 std::optional<std::vector<KeptFolder>> parse(std::string_view text)
 {
@@ -51,16 +45,14 @@ ScopeStateFile::Loaded ScopeStateFile::load() const
 {
     if (m_path.empty())
         return {};
-    gchar* raw = nullptr;
+    shell::GUniqueOutPtr<char> contents;
     gsize length = 0;
-    GError* raw_error = nullptr;
-    if (!g_file_get_contents(m_path.c_str(), &raw, &length, &raw_error)) {
-        std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+    shell::GErrorSlot error;
+    if (!g_file_get_contents(m_path.c_str(), &contents.out(), &length, error.out())) {
         if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT))
             return {};
-        return { {}, "cannot read the folder list " + m_path + ": " + error->message };
+        return { {}, "cannot read the folder list " + m_path + ": " + error.message() };
     }
-    std::unique_ptr<gchar, GFreeDeleter> contents(raw);
     if (auto folders = parse(std::string_view(contents.get(), length)))
         return { std::move(*folders), std::nullopt };
 
@@ -75,7 +67,7 @@ Result<void> ScopeStateFile::save(std::vector<KeptFolder> const& folders) const
 {
     if (m_path.empty())
         return {};
-    std::unique_ptr<gchar, GFreeDeleter> folder(g_path_get_dirname(m_path.c_str()));
+    shell::GCharPtr folder(g_path_get_dirname(m_path.c_str()));
     if (g_mkdir_with_parents(folder.get(), 0700) != 0)
         return make_error("cannot create " + std::string(folder.get()) + ": " + os_error_text(errno));
 
@@ -85,12 +77,10 @@ Result<void> ScopeStateFile::save(std::vector<KeptFolder> const& folders) const
     // Folders are checked to be UTF-8 before they are kept; never throw here all the same.
     auto text = nlohmann::json { { "folders", list } }.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-    GError* raw_error = nullptr;
+    shell::GErrorSlot error;
     // Written to a temporary file, synced and renamed over the old one, mode 0600.
-    if (!g_file_set_contents_full(m_path.c_str(), text.data(), static_cast<gssize>(text.size()), G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw_error)) {
-        std::unique_ptr<GError, GErrorDeleter> error(raw_error);
-        return make_error("cannot save the folder list " + m_path + ": " + error->message);
-    }
+    if (!g_file_set_contents_full(m_path.c_str(), text.data(), static_cast<gssize>(text.size()), G_FILE_SET_CONTENTS_CONSISTENT, 0600, error.out()))
+        return make_error("cannot save the folder list " + m_path + ": " + error.message());
     return {};
 }
 

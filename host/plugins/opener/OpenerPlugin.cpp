@@ -1,6 +1,7 @@
 #include "OpenerPlugin.h"
 
 #include "shell/Executor.h"
+#include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
 
 #include <algorithm>
@@ -14,22 +15,10 @@ extern char const opener_init_script[];
 
 namespace {
 
-template<typename T>
-struct GObjectDeleter {
-    void operator()(T* object) const { g_object_unref(object); }
-};
-template<typename T>
-using GOwned = std::unique_ptr<T, GObjectDeleter<T>>;
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorOwned = std::unique_ptr<GError, GErrorDeleter>;
-
 std::string take_text(char* text)
 {
-    std::string result(text ? text : "");
-    g_free(text);
-    return result;
+    shell::GCharPtr owned(text);
+    return owned ? owned.get() : "";
 }
 
 // True when no one on the bus serves ShowItems, as opposed to a file manager that failed.
@@ -58,11 +47,9 @@ bool nobody_serves(GError const* error)
 
 Result<void> open_with_default_handler(std::string const& uri)
 {
-    GError* raw = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
-        GErrorOwned error(raw);
-        return make_error(error->message);
-    }
+    shell::GErrorSlot error;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out()))
+        return make_error(error.message());
     return {};
 }
 
@@ -71,21 +58,18 @@ Result<void> reveal(std::vector<std::string> const& paths)
     auto groups = QUILL_TRY(group_for_reveal(paths));
     if (groups.empty())
         return {};
-    GError* raw = nullptr;
-    GOwned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    GErrorOwned bus_error(raw);
+    // Without a bus every group opens its parent folder instead.
+    shell::GErrorSlot bus_error;
+    auto bus = shell::adopt_gref(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, bus_error.out()));
     for (auto const& group : groups) {
         if (bus) {
             GVariantBuilder uris;
             g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
             for (auto const& uri : group.item_uris)
                 g_variant_builder_add(&uris, "s", uri.c_str());
-            GError* raw_call = nullptr;
-            GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_call);
-            GErrorOwned call_error(raw_call);
-            if (reply)
-                g_variant_unref(reply);
+            shell::GErrorSlot call_error;
+            shell::GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, call_error.out()));
             // A file manager that took the call but failed is not reported, as with the selection.
             if (reply || !nobody_serves(call_error.get()))
                 continue;
@@ -126,10 +110,10 @@ Result<std::vector<RevealGroup>> group_for_reveal(std::vector<std::string> const
         if (path.empty())
             return make_error("path is empty");
         auto absolute = take_text(g_canonicalize_filename(path.c_str(), nullptr));
-        GOwned<GFile> file(g_file_new_for_path(absolute.c_str()));
+        auto file = shell::adopt_gref(g_file_new_for_path(absolute.c_str()));
         if (!g_file_query_exists(file.get(), nullptr))
             return make_error("path doesn't exist");
-        GOwned<GFile> parent(g_file_get_parent(file.get()));
+        auto parent = shell::adopt_gref(g_file_get_parent(file.get()));
         if (!parent)
             return make_error("Path doesn't have a parent: " + path);
         auto parent_uri = take_text(g_file_get_uri(parent.get()));

@@ -1,3 +1,4 @@
+#include "shell/GRefPtr.h"
 #include "shell/GUniquePtr.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,24 @@ TEST(GErrorSlot, HoldsTheErrorOfAFailedCall)
     ASSERT_TRUE(error);
     EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT));
     EXPECT_NE(std::string(error.message()).find("quill-guniqueptr"), std::string::npos);
+}
+
+TEST(GRefPtr, AdoptsAListOfOwnedObjectsInOrder)
+{
+    int finalized = 0;
+    GList* list = nullptr;
+    GObject* objects[] = { G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)), G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)) };
+    for (auto* object : objects) {
+        g_object_weak_ref(object, [](gpointer count, GObject*) { ++*static_cast<int*>(count); }, &finalized);
+        list = g_list_append(list, object);
+    }
+    {
+        auto adopted = adopt_gref_list<GObject>(list);
+        ASSERT_EQ(adopted.size(), 2u);
+        EXPECT_EQ(adopted[0].get(), objects[0]);
+        EXPECT_EQ(adopted[1].get(), objects[1]);
+        EXPECT_EQ(finalized, 0);
+    }
+    EXPECT_EQ(finalized, 2) << "each object's one reference is dropped with its owner";
+    EXPECT_TRUE(adopt_gref_list<GObject>(nullptr).empty());
 }

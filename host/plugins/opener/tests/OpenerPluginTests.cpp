@@ -1,5 +1,6 @@
-#include "shell/testing/TestDoubles.h"
 #include "plugins/opener/OpenerPlugin.h"
+#include "shell/GRefPtr.h"
+#include "shell/testing/TestDoubles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -36,13 +37,13 @@ public:
         setenv("XDG_DATA_DIRS", (root / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (root / "config").c_str(), 1);
-        bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus);
+        bus = shell::adopt_gref(g_test_dbus_new(G_TEST_DBUS_NONE));
+        g_test_dbus_up(bus.get());
     }
     void TearDown() override
     {
-        g_test_dbus_down(bus);
-        g_object_unref(bus);
+        g_test_dbus_down(bus.get());
+        bus = {};
         fs::remove_all(root);
     }
 
@@ -65,7 +66,7 @@ public:
 
     fs::path root;
     std::string record;
-    GTestDBus* bus { nullptr };
+    shell::GRefPtr<GTestDBus> bus;
 };
 
 auto* desktop = static_cast<PrivateDesktop*>(::testing::AddGlobalTestEnvironment(new PrivateDesktop));
@@ -79,12 +80,11 @@ class FakeFileManager {
 public:
     FakeFileManager()
     {
-        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        auto* info = g_dbus_node_info_new_for_xml(introspection, nullptr);
+        m_bus = shell::adopt_gref(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        shell::GUniquePtr<GDBusNodeInfo> info(g_dbus_node_info_new_for_xml(introspection, nullptr));
         static GDBusInterfaceVTable const vtable { handle, nullptr, nullptr, {} };
-        m_object = g_dbus_connection_register_object(m_bus, "/org/freedesktop/FileManager1", info->interfaces[0], &vtable, this, nullptr, nullptr);
-        g_dbus_node_info_unref(info);
-        m_name = g_bus_own_name_on_connection(m_bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+        m_object = g_dbus_connection_register_object(m_bus.get(), "/org/freedesktop/FileManager1", info->interfaces[0], &vtable, this, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_bus.get(), "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
             [](GDBusConnection*, char const*, gpointer self) { static_cast<FakeFileManager*>(self)->m_owned = true; }, nullptr, this, nullptr);
         while (!m_owned)
             g_main_context_iteration(nullptr, TRUE);
@@ -92,10 +92,9 @@ public:
     ~FakeFileManager()
     {
         g_bus_unown_name(m_name);
-        g_dbus_connection_unregister_object(m_bus, m_object);
+        g_dbus_connection_unregister_object(m_bus.get(), m_object);
         // Let the bus see the name go before the next test asks for it.
-        g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
-        g_object_unref(m_bus);
+        g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
     }
 
     std::vector<std::vector<std::string>> calls;
@@ -103,19 +102,19 @@ public:
 private:
     static void handle(GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
     {
-        GVariantIter* uris = nullptr;
+        GVariantIter* raw_uris = nullptr;
         char const* startup = nullptr;
-        g_variant_get(parameters, "(as&s)", &uris, &startup);
+        g_variant_get(parameters, "(as&s)", &raw_uris, &startup);
+        shell::GUniquePtr<GVariantIter> uris(raw_uris);
         std::vector<std::string> call;
         char const* uri = nullptr;
-        while (g_variant_iter_loop(uris, "&s", &uri))
+        while (g_variant_iter_loop(uris.get(), "&s", &uri))
             call.push_back(uri);
-        g_variant_iter_free(uris);
         static_cast<FakeFileManager*>(data)->calls.push_back(call);
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 
-    GDBusConnection* m_bus { nullptr };
+    shell::GRefPtr<GDBusConnection> m_bus;
     guint m_object { 0 };
     guint m_name { 0 };
     bool m_owned { false };
@@ -123,8 +122,8 @@ private:
 
 std::string uri(fs::path const& path)
 {
-    std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(path.c_str()), g_object_unref);
-    std::unique_ptr<char, decltype(&g_free)> text(g_file_get_uri(file.get()), g_free);
+    auto file = shell::adopt_gref(g_file_new_for_path(path.c_str()));
+    shell::GCharPtr text(g_file_get_uri(file.get()));
     return text.get();
 }
 

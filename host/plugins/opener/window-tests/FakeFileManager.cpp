@@ -1,10 +1,17 @@
 // quill-fake-file-manager RECORD: owns org.freedesktop.FileManager1 on the session bus and appends
 // one line per ShowItems call (the URIs, separated by spaces) to RECORD. Prints "ready" once the
 // name is owned; runs until SIGTERM or SIGINT.
+#include "shell/GRefPtr.h"
+#include "shell/GUniquePtr.h"
+
 #include <cstdio>
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <string>
+
+using quill::shell::adopt_gref;
+using quill::shell::GErrorSlot;
+using quill::shell::GUniquePtr;
 
 namespace {
 
@@ -16,14 +23,14 @@ std::string record;
 
 void handle(GDBusConnection*, char const*, char const*, char const*, char const* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer)
 {
-    GVariantIter* uris = nullptr;
+    GVariantIter* raw_uris = nullptr;
     char const* startup = nullptr;
-    g_variant_get(parameters, "(as&s)", &uris, &startup);
+    g_variant_get(parameters, "(as&s)", &raw_uris, &startup);
+    GUniquePtr<GVariantIter> uris(raw_uris);
     std::string line;
     char const* uri = nullptr;
-    while (g_variant_iter_loop(uris, "&s", &uri))
+    while (g_variant_iter_loop(uris.get(), "&s", &uri))
         line += (line.empty() ? "" : " ") + std::string(uri);
-    g_variant_iter_free(uris);
     if (FILE* out = std::fopen(record.c_str(), "a")) {
         std::fprintf(out, "%s\n", line.c_str());
         std::fclose(out);
@@ -40,17 +47,18 @@ int main(int argc, char** argv)
         return 2;
     }
     record = argv[1];
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GUniquePtr<GMainLoop> owned_loop(g_main_loop_new(nullptr, FALSE));
+    auto* loop = owned_loop.get();
+    GErrorSlot error;
+    auto bus = adopt_gref(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!bus) {
-        std::fprintf(stderr, "no session bus: %s\n", error->message);
+        std::fprintf(stderr, "no session bus: %s\n", error.message());
         return 1;
     }
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(introspection, nullptr);
+    GUniquePtr<GDBusNodeInfo> info(g_dbus_node_info_new_for_xml(introspection, nullptr));
     static GDBusInterfaceVTable const vtable { handle, nullptr, nullptr, {} };
-    g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
-    g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+    g_dbus_connection_register_object(bus.get(), "/org/freedesktop/FileManager1", info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
+    g_bus_own_name_on_connection(bus.get(), "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
         [](GDBusConnection*, char const*, gpointer) {
             std::printf("ready\n");
             std::fflush(stdout);
@@ -67,8 +75,5 @@ int main(int argc, char** argv)
     g_unix_signal_add(SIGTERM, quit, loop);
     g_unix_signal_add(SIGINT, quit, loop);
     g_main_loop_run(loop);
-    g_dbus_node_info_unref(info);
-    g_object_unref(bus);
-    g_main_loop_unref(loop);
     return 0;
 }
