@@ -173,10 +173,9 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
     webkit_web_view_call_async_javascript_function(webview.get(), channel_batch_script, -1, batch_arguments(outbox->id, batch), nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<SentBatch>> sent(static_cast<std::shared_ptr<SentBatch>*>(data));
-            GError* error = nullptr;
-            if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
-                g_object_unref(value);
-            g_clear_error(&error);
+            // What the script answers and whether it threw don't matter: the batch is over.
+            shell::GErrorSlot error;
+            shell::adopt_gref(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
             batch_done(*sent);
         },
         new std::shared_ptr<SentBatch>(sent));

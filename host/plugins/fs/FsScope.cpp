@@ -1,6 +1,7 @@
 #include "FsScope.h"
 
 #include "plugins/path/PathRules.h"
+#include "shell/GUniquePtr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +42,7 @@ bool is_below(std::string const& path, std::string const& folder)
 
 std::string display_name(std::string const& path)
 {
-    std::unique_ptr<char, decltype(&g_free)> shown(g_filename_display_name(path.c_str()), g_free);
+    shell::GCharPtr shown(g_filename_display_name(path.c_str()));
     return shown.get();
 }
 
@@ -57,7 +58,7 @@ std::string resolve_for_scope(std::string_view sent, RealPathProbe const& probe)
         return "";
     std::string absolute(sent);
     if (!path::is_absolute(absolute)) {
-        std::unique_ptr<char, decltype(&g_free)> here(g_get_current_dir(), g_free);
+        shell::GCharPtr here(g_get_current_dir());
         absolute = append(here.get(), absolute);
     }
     if (auto whole = probe(absolute))
