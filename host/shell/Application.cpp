@@ -7,6 +7,7 @@
 #include "AssetScheme.h"
 #include "IpcScheme.h"
 #include "MessageHandler.h"
+#include "NavigationPolicy.h"
 #include "Z85.h"
 
 #include <algorithm>
@@ -105,20 +106,6 @@ gboolean drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointe
     if (!paths.empty())
         window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, std::move(paths) });
     return FALSE; // WebKit goes on with the drop: the page gets its DOM drop events
-}
-
-// A dropped file that the page doesn't take would otherwise replace the page.
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
-{
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-        return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && g_str_has_prefix(uri, "file:")) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    return FALSE;
 }
 
 } // namespace
@@ -365,7 +352,9 @@ Result<void> Application::create_window(WindowConfig const& config)
         g_signal_connect(webview_widget, "drag-data-received", G_CALLBACK(drag_data_received), window);
         g_signal_connect(webview_widget, "drag-drop", G_CALLBACK(drag_drop), window);
     }
-    g_signal_connect(webview_widget, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    // The index document is the origin's root: the page's router then sees the path "/".
+    auto page = std::string(app_origin) + "/" + (config.url == "index.html" ? std::string() : config.url);
+    keep_on_app_origin(window->webview, page);
 
     g_signal_connect(window->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* window = static_cast<MainWindow*>(data);
@@ -375,9 +364,7 @@ Result<void> Application::create_window(WindowConfig const& config)
     for (auto const& hook : m_window_created_hooks)
         hook(*this, gtk_window, window->webview);
 
-    // The index document is the origin's root: the page's router then sees the path "/".
-    auto page = config.url == "index.html" ? std::string() : config.url;
-    webkit_web_view_load_uri(window->webview, (std::string(app_origin) + "/" + page).c_str());
+    webkit_web_view_load_uri(window->webview, page.c_str());
     if (config.maximized)
         gtk_window_maximize(gtk_window);
     if (config.fullscreen)

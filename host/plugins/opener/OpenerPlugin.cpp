@@ -1,5 +1,6 @@
 #include "OpenerPlugin.h"
 
+#include "shell/DefaultHandler.h"
 #include "shell/Executor.h"
 #include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
@@ -45,14 +46,6 @@ bool nobody_serves(GError const* error)
     }
 }
 
-Result<void> open_with_default_handler(std::string const& uri)
-{
-    shell::GErrorSlot error;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out()))
-        return make_error(error.message());
-    return {};
-}
-
 Result<void> reveal(std::vector<std::string> const& paths)
 {
     auto groups = QUILL_TRY(group_for_reveal(paths));
@@ -74,7 +67,7 @@ Result<void> reveal(std::vector<std::string> const& paths)
             if (reply || !nobody_serves(call_error.get()))
                 continue;
         }
-        QUILL_TRY(open_with_default_handler(group.parent_uri));
+        QUILL_TRY(shell::open_with_default_handler(group.parent_uri));
     }
     return {};
 }
@@ -157,7 +150,7 @@ Result<shell::Plugin> make_opener_plugin()
                     return shell::CommandOutcome::Handled;
                 }
                 auto queued = shell::Executor::shared().spawn([url = url.release_value(), responder = call.responder] {
-                    auto opened = open_with_default_handler(url);
+                    auto opened = shell::open_with_default_handler(url);
                     if (opened.is_error())
                         responder->reject(opened.error().message);
                     else

@@ -4,6 +4,7 @@
 #include "Forwarding.h"
 #include "bridge/ShellScope.h"
 #include "shell/App.h"
+#include "shell/DefaultHandler.h"
 #include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
 
@@ -178,11 +179,9 @@ void open(shell::Invocation& call)
     // Only links: a page must not reach local files or other handlers through this command.
     if (!is_openable(path.value()))
         return call.responder->reject("only http, https, mailto and tel links can be opened: " + path.value());
-    GError* raw_error = nullptr;
-    if (!g_app_info_launch_default_for_uri(path.value().c_str(), nullptr, &raw_error)) {
-        shell::GErrorPtr error(raw_error);
-        return call.responder->reject(error ? error->message : "the link could not be opened");
-    }
+    auto opened = shell::open_with_default_handler(path.value());
+    if (opened.is_error())
+        return call.responder->reject(opened.error().message);
     call.responder->resolve(nullptr);
 }
 

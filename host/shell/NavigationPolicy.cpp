@@ -1,0 +1,125 @@
+#include "NavigationPolicy.h"
+
+#include "AppOrigin.h"
+#include "DefaultHandler.h"
+#include "Executor.h"
+#include "GUniquePtr.h"
+
+#include <cstdio>
+#include <webkit2/webkit2.h>
+
+namespace quill::shell {
+
+namespace {
+
+bool is_web_address(char const* uri)
+{
+    GCharPtr scheme(g_uri_parse_scheme(uri));
+    return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 || g_ascii_strcasecmp(scheme.get(), "https") == 0);
+}
+
+void refuse(char const* what, char const* uri)
+{
+    bool to_browser = is_web_address(uri);
+    std::fprintf(stderr, "quillmere: the main window stays on the app: %s %s was refused%s\n", what, uri, to_browser ? " and handed to the browser" : "");
+    if (!to_browser)
+        return;
+    auto queued = Executor::shared().spawn([uri = std::string(uri)] {
+        auto opened = open_with_default_handler(uri);
+        if (opened.is_error())
+            std::fprintf(stderr, "quillmere: could not open %s in the browser: %s\n", uri.c_str(), opened.error().message.c_str());
+    });
+    if (queued.is_error())
+        std::fprintf(stderr, "quillmere: could not open %s in the browser: %s\n", uri, queued.error().message.c_str());
+}
+
+char const* navigation_uri(WebKitPolicyDecision* decision)
+{
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+// The navigation decision names no frame: it can't tell the top frame's navigation from a frame's.
+// The top frame is held at its own response instead, which says whether it is the main frame's.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        // A dropped file that the page doesn't take would otherwise replace the page.
+        char const* uri = navigation_uri(decision);
+        if (uri && g_str_has_prefix(uri, "file:")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+        // The app has one window; a new one is never made.
+        char const* uri = navigation_uri(decision);
+        refuse("the new window for", uri ? uri : "");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response))
+            return FALSE;
+        if (is_app_origin_uri(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response))))
+            return FALSE;
+        // The load then fails, and load_failed hands it on.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// Only the main frame's loads fail here. Another origin's error page is never shown: the app's
+// page stays.
+gboolean load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError* error, gpointer)
+{
+    if (!failing_uri || is_app_origin_uri(failing_uri))
+        return FALSE;
+    // A load that a later one replaced was never meant to be shown.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        return TRUE;
+    refuse("the navigation to", failing_uri);
+    return TRUE;
+}
+
+// window.open asks for a view at once, without a new-window decision. None is ever made.
+GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction* action, gpointer)
+{
+    char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    refuse("the new window for", uri ? uri : "");
+    return nullptr;
+}
+
+struct AppPage {
+    std::string uri;
+};
+
+void load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
+{
+    if (event != WEBKIT_LOAD_COMMITTED)
+        return;
+    char const* uri = webkit_web_view_get_uri(webview);
+    if (is_app_origin_uri(uri))
+        return;
+    std::fprintf(stderr, "quillmere: the main window showed %s; loading the app again\n", uri ? uri : "");
+    webkit_web_view_load_uri(webview, static_cast<AppPage*>(data)->uri.c_str());
+}
+
+} // namespace
+
+void keep_on_app_origin(WebKitWebView* webview, std::string app_page)
+{
+    g_signal_connect(webview, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    g_signal_connect(webview, "create", G_CALLBACK(create_view), nullptr);
+    g_signal_connect(webview, "load-failed", G_CALLBACK(load_failed), nullptr);
+    g_signal_connect_data(webview, "load-changed", G_CALLBACK(load_changed), new AppPage { std::move(app_page) },
+        [](gpointer data, GClosure*) { delete static_cast<AppPage*>(data); }, GConnectFlags(0));
+}
+
+} // namespace quill::shell

@@ -1,0 +1,87 @@
+// Page code tries every way of taking the main window to another origin. Each time the window must
+// stay where it is: this script's own page lives on (a navigation would end it) and still answers.
+// stays-on-origin.sh checks that the http and https addresses went to the browser. WEB is the
+// address of its http server.
+const web = 'WEB';
+const start = location.href;
+const form = (action, method, target) => {
+	const element = document.createElement('form');
+	element.action = action;
+	element.method = method;
+	if (target) element.target = target;
+	const field = document.createElement('input');
+	field.name = 'q';
+	field.value = '1';
+	element.append(field);
+	document.body.append(element);
+	return element;
+};
+const link = (href, target) => {
+	const element = document.createElement('a');
+	element.href = href;
+	if (target) element.target = target;
+	element.textContent = 'away';
+	document.body.append(element);
+	return element;
+};
+const host = window.__QUILL_HOST__;
+// A real click of the pointer (through the X server) on a layer over the whole window, whose
+// handler then runs with the user's gesture: only then may page code open a window at all.
+const layer = document.createElement('div');
+layer.style.cssText = 'position: fixed; inset: 0; z-index: 2147483647';
+const userClick = async (action) => {
+	let clicked = false;
+	layer.onclick = (event) => {
+		clicked = true;
+		action(event);
+	};
+	document.body.append(layer);
+	const code = await new Promise((resolve, reject) => {
+		const id = host.transformCallback((frame) => {
+			if (frame?.message?.event === 'Terminated') resolve(frame.message.payload.code);
+		});
+		const click = "xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowraise %1 mousemove --window %1 40 40 click 1";
+		host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', click], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
+	});
+	if (code !== 0) fail(`xdotool ended with ${code}`);
+	await until(() => clicked, 'the click');
+	layer.remove();
+};
+const cases = [
+	['window.open', () => userClick(() => window.open(`${web}/window-open`))],
+	['a form into a new window', () => userClick(() => form(`${web}/form-blank`, 'get', '_blank').submit())],
+	['a link the user follows', () => userClick(() => link(`${web}/user-link`).click())],
+	['location.href', () => (location.href = `${web}/href`)],
+	['location', () => (location = `${web}/location`)],
+	['location.assign', () => location.assign(`${web}/assign`)],
+	['location.replace', () => location.replace(`${web}/replace`)],
+	['followed link', () => link(`${web}/link`).click()],
+	['_blank link', () => link(`${web}/blank-link`, '_blank').click()],
+	['form post', () => form(`${web}/form-post`, 'post').submit()],
+	['form get', () => form(`${web}/form-get`, 'get').requestSubmit()],
+	['meta refresh', () => {
+		const meta = document.createElement('meta');
+		meta.httpEquiv = 'refresh';
+		meta.content = `0;url=${web}/meta`;
+		document.head.append(meta);
+	}],
+	['server redirect', () => (location.href = `${web}/moved`)],
+	['a frame of another origin', () => {
+		const frame = document.createElement('iframe');
+		frame.src = `${web}/frame.html`;
+		document.body.append(frame);
+	}],
+	['https that fails to load', () => (location.href = 'https://host.invalid/https')],
+	['data:', () => (location.href = 'data:text/html,<p>away</p>')],
+	['file:', () => (location.href = 'file:///etc/hostname')]
+];
+const stayed = [];
+for (const [name, navigate] of cases) {
+	await navigate();
+	await sleep(1500);
+	if (location.href !== start) fail(`${name}: the window moved to ${location.href}`);
+	const joined = await host.invoke('plugin:path|join', { paths: ['/w', name] });
+	if (joined !== `/w/${name}`) fail(`${name}: the page answered ${JSON.stringify(joined)}`);
+	stayed.push(name);
+}
+return { stayed };
