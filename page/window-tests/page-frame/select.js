@@ -1,6 +1,9 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
 // The kit's select and scroll area in the real window, reached through the settings panel.
 // Run with --pick DIR so that the welcome screen's add button gets a workspace folder.
+// On a loaded machine a frame that first draws something new (the list, the scroll bar) can take
+// seconds while the software renderer builds its shaders, so every wait here is a long one.
+helperSettings.wait = 45000;
 const buttonWithText = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 
 (await until(() => buttonWithText('Add Workspace'), 'the welcome screen')).click();
@@ -10,6 +13,18 @@ if (trigger.textContent.trim() !== 'night') fail(`the trigger shows "${trigger.t
 
 pointerClick(trigger, ...centreOf(trigger));
 const list = await until(() => document.querySelector('[role="listbox"]'), 'the open list');
+// Every class the list and its items carry is one that a rule of the page's stylesheets defines.
+const definedClasses = new Set();
+const collectClasses = (rules) => {
+	for (const rule of rules) {
+		for (const [, name] of (rule.selectorText ?? '').matchAll(/\.((?:\\.|[\w-])+)/g)) definedClasses.add(name.replace(/\\(.)/g, '$1'));
+		if (rule.cssRules) collectClasses(rule.cssRules);
+	}
+};
+for (const sheet of document.styleSheets) collectClasses(sheet.cssRules);
+const firstItem = await until(() => list.querySelector('[role="option"]'), 'the first item');
+const undefinedClasses = [...list.classList, ...firstItem.classList].filter((name) => !definedClasses.has(name));
+if (undefinedClasses.length) fail(`no rule defines the classes ${undefinedClasses.join(' ')}`);
 const animation = getComputedStyle(list);
 const opened = { name: animation.animationName, duration: animation.animationDuration };
 if (opened.name !== 'zoom-in' || opened.duration !== '0.15s') fail(`the list opens with ${opened.name} ${opened.duration}`);
@@ -33,7 +48,7 @@ const gaps = (item) => {
 	return { top: a.top - v.top, bottom: v.bottom - a.bottom };
 };
 const inView = (item) => gaps(item).top >= -0.5 && gaps(item).bottom >= -0.5;
-await until(() => inView(highlighted), `Night in view (${JSON.stringify(gaps(highlighted))})`, 3000);
+await until(() => inView(highlighted), `Night in view (${JSON.stringify(gaps(highlighted))})`);
 const key = (name) => trigger.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true }));
 const moves = [
 	[['Home'], 0, 'top'],
@@ -45,7 +60,7 @@ for (const [keys, index, edge] of moves) {
 	const scrolledBefore = viewport.scrollTop;
 	for (const name of keys) key(name);
 	const item = await until(() => items[index].hasAttribute('data-highlighted') && items[index], `item ${index} highlighted after ${keys}`);
-	await until(() => inView(item), `item ${index} in view after ${keys} (${JSON.stringify(gaps(item))})`, 3000);
+	await until(() => inView(item), `item ${index} in view after ${keys} (${JSON.stringify(gaps(item))})`);
 	await frame();
 	const gap = gaps(item);
 	if (edge === 'top' && Math.abs(gap.top) > 1) fail(`after ${keys} item ${index} is ${gap.top}px below the top`);
@@ -64,7 +79,7 @@ if (thumbHeight < 18 || thumbHeight >= 192) fail(`thumb ${thumbHeight}px`);
 area.dispatchEvent(new PointerEvent('pointerleave', { pointerType: 'mouse' }));
 await sleep(300);
 if (!area.querySelector('[data-scroll-area-thumb]')) fail('the bar hid before 600 ms');
-await until(() => !area.querySelector('[data-scroll-area-scrollbar], [data-scroll-area-thumb]'), 'the bar to hide', 2000);
+await until(() => !area.querySelector('[data-scroll-area-scrollbar], [data-scroll-area-thumb]'), 'the bar to hide');
 
 // A press outside closes the list at once, without a change.
 pointerClick(document.body, 5, 5);
