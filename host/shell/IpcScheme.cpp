@@ -135,22 +135,7 @@ void serve_ipc(WebKitURISchemeRequest* request, gpointer data)
         return;
     }
     auto responder = std::make_shared<SchemeResponder>(GRefPtr<WebKitURISchemeRequest>(request));
-    if (parsed.kind == ParsedCall::Kind::Refused) {
-        responder->reject(std::move(parsed.refusal));
-        return;
-    }
-    auto identity = request_identity(app, webkit_uri_scheme_request_get_web_view(request));
-    if (identity.is_error()) {
-        responder->reject(identity.error().message);
-        return;
-    }
-    auto call = identity.release_value();
-    call.command = std::move(parsed.request.command);
-    call.invoke_key = std::move(parsed.request.invoke_key);
-    call.callback = parsed.request.callback;
-    call.error = parsed.request.error;
-    call.body = std::move(parsed.request.body);
-    app.dispatch(std::move(call), std::move(responder));
+    dispatch_parsed(app, webkit_uri_scheme_request_get_web_view(request), std::move(parsed), std::move(responder));
 }
 
 } // namespace

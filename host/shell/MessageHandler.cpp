@@ -116,22 +116,7 @@ gboolean message_received(WebKitUserContentManager*, JSCValue* value, WebKitScri
     pending->reply.reset(webkit_script_message_reply_ref(reply));
     pending->context = GRefPtr<JSCContext>(jsc_value_get_context(value));
     auto responder = std::make_shared<MessageResponder>(std::move(pending), parsed.request.callback, parsed.request.error);
-    if (parsed.kind == ParsedCall::Kind::Refused) {
-        responder->reject(std::move(parsed.refusal));
-        return TRUE;
-    }
-    auto identity = request_identity(app, webview.get());
-    if (identity.is_error()) {
-        responder->reject(identity.error().message);
-        return TRUE;
-    }
-    auto call = identity.release_value();
-    call.command = std::move(parsed.request.command);
-    call.invoke_key = std::move(parsed.request.invoke_key);
-    call.callback = parsed.request.callback;
-    call.error = parsed.request.error;
-    call.body = std::move(parsed.request.body);
-    app.dispatch(std::move(call), std::move(responder));
+    dispatch_parsed(app, webview.get(), std::move(parsed), std::move(responder));
     return TRUE;
 }
 

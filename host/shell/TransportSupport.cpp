@@ -39,4 +39,24 @@ Result<InvokeRequest> request_identity(Application& app, WebKitWebView* webview)
     return request;
 }
 
+void dispatch_parsed(Application& app, WebKitWebView* webview, ParsedCall parsed, std::shared_ptr<Responder> responder)
+{
+    if (parsed.kind == ParsedCall::Kind::Refused) {
+        responder->reject(std::move(parsed.refusal));
+        return;
+    }
+    auto identity = request_identity(app, webview);
+    if (identity.is_error()) {
+        responder->reject(identity.error().message);
+        return;
+    }
+    auto call = identity.release_value();
+    call.command = std::move(parsed.request.command);
+    call.invoke_key = std::move(parsed.request.invoke_key);
+    call.callback = parsed.request.callback;
+    call.error = parsed.request.error;
+    call.body = std::move(parsed.request.body);
+    app.dispatch(std::move(call), std::move(responder));
+}
+
 } // namespace quill::shell

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CallParsing.h"
 #include "GRefPtr.h"
 #include "Ipc.h"
 #include "MainThread.h"
+#include "Responder.h"
 #include "Result.h"
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -31,6 +34,11 @@ void finish_with_error(WebKitURISchemeRequest*, int code, std::string const& mes
 // The caller as the web view that really sent the call says: its labels and whether its page is
 // of the app's own origin.
 Result<InvokeRequest> request_identity(Application&, WebKitWebView*);
+
+// The last step of both transports, for a call that was not dropped: a refused call gets its
+// refusal; otherwise the parsed call, with the identity of the web view that sent it, goes to
+// the application.
+void dispatch_parsed(Application&, WebKitWebView*, ParsedCall parsed, std::shared_ptr<Responder>);
 
 // Drops the last reference of a WebKit object on the main thread, wherever its owner dies.
 template<typename T>
