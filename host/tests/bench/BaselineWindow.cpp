@@ -46,6 +46,22 @@ void serve_post(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(stream);
 }
 
+// The bridge's shape without its work: a script world of its own holds the handler, and the page
+// reaches it through one synchronous document event per call and one per answer.
+char const relay_world[] = "bench-world";
+char const relay_script[] = R"js((function () {
+	const handler = window.webkit.messageHandlers.benchWorld;
+	const answer = (text) => document.dispatchEvent(new CustomEvent('bench-answer', { detail: text }));
+	document.addEventListener('bench-call', (event) => {
+		event.preventDefault();
+		handler.postMessage(event.detail).then(answer);
+	});
+	document.addEventListener('bench-echo', (event) => {
+		event.preventDefault();
+		answer('null');
+	});
+})();)js";
+
 gboolean reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer)
 {
     JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "null");
@@ -93,6 +109,11 @@ int main(int argc, char** argv)
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(reply), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::benchWorld", G_CALLBACK(reply), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchWorld", relay_world);
+    WebKitUserScript* relay = webkit_user_script_new_for_world(relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, relay_world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_script_unref(relay);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);

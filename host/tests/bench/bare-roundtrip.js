@@ -1,21 +1,23 @@
 // The bare web view's own round trips, in the bare window of quill-bench-baseline: a POST to a
 // custom scheme and a message to a script message handler with reply, both answered at once.
-// Measured as bench-roundtrip.js measures the bridge: batches of sequential calls.
-const batches = 20;
-const perBatch = 200;
-const measure = async (call) => {
-	for (let i = 0; i < 200; i++) await call();
-	const means = [];
-	for (let batch = 0; batch < batches; batch++) {
-		const start = performance.now();
-		for (let i = 0; i < perBatch; i++) await call();
-		means.push((performance.now() - start) / perBatch);
-	}
-	const mean = means.reduce((sum, value) => sum + value, 0) / means.length;
-	const sorted = [...means].sort((a, b) => a - b);
-	return { mean_ms: +mean.toFixed(4), median_of_batch_means_ms: +sorted[sorted.length >> 1].toFixed(4), calls_per_second: Math.round(1000 / mean) };
-};
+// Beside them the bridge's shape without its work: the page world hands the call to a script
+// world of its own through a document event and gets the answer through another ("relay"), and
+// those two events alone, answered in the other world at once ("events"). Runs after batches.js.
+const body = '{"paths":["/work/app","package.json"]}';
+let pending = null;
+document.addEventListener('bench-answer', (event) => {
+	const resolve = pending;
+	pending = null;
+	resolve(JSON.parse(event.detail));
+});
+const relayed = (type) => () =>
+	new Promise((resolve) => {
+		pending = resolve;
+		document.dispatchEvent(new CustomEvent(type, { detail: body, cancelable: true }));
+	});
 return {
-	post: await measure(() => fetch('bench-ipc://localhost/call', { method: 'POST', body: '{"paths":["/work/app","package.json"]}' }).then((response) => response.json())),
-	reply: await measure(() => window.webkit.messageHandlers.bench.postMessage('{"paths":["/work/app","package.json"]}').then((text) => JSON.parse(text)))
+	post: await measureBatches(() => fetch('bench-ipc://localhost/call', { method: 'POST', body }).then((response) => response.json())),
+	reply: await measureBatches(() => window.webkit.messageHandlers.bench.postMessage(body).then((text) => JSON.parse(text))),
+	relay: await measureBatches(relayed('bench-call')),
+	events: await measureBatches(relayed('bench-echo'))
 };

@@ -1,6 +1,7 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
-// Bench: the start-up scan of the seeded profile, a refresh scan, and as baseline the same host
-// round trips sent directly in a loop, one after the other, in this same run.
+// Bench: the start-up scan of the seeded profile (with --early timeline.js split into page load,
+// the scan's own run and the first render of its list), a refresh scan, and the same host round
+// trips sent directly in a loop, one after the other, in this same run.
 const fail = (message) => {
 	throw new Error(message);
 };
@@ -21,6 +22,7 @@ const scanDone = () => refresh() && !refresh().disabled && listed() === roots.le
 // Start-up: the scan begins when the main page mounts; performance.now() counts from navigation.
 await until(scanDone, 'the start-up scan');
 const startupEnd = performance.now();
+const marks = window.__QUILL_BENCH_MARKS__ ?? {};
 
 // Refresh: the same work, timed from the press.
 const refreshStart = performance.now();
@@ -53,6 +55,8 @@ return {
 	folders: roots.length,
 	roundTrips: trips,
 	startupScanEndMs: Math.round(startupEnd),
+	startupScanStartMs: marks.scanStart === undefined ? null : Math.round(marks.scanStart),
+	startupScanLoggedEndMs: marks.scanEnd === undefined ? null : Math.round(marks.scanEnd),
 	refreshScanMs: Math.round(refreshMs),
 	refreshPerTripMs: +(refreshMs / trips).toFixed(3),
 	baselineMs: Math.round(baselineMs),

@@ -1,0 +1,20 @@
+// The timing loop of the round-trip benches, put before each bench script by scripts/bench-bridge:
+// a warm-up, then batches of sequential calls. The page's timer may count whole milliseconds, so
+// single calls are not timed: the figures are the mean over the batches and the median of the
+// batch means.
+const measureBatches = async (call, batches = 20, perBatch = 200) => {
+	for (let i = 0; i < 200; i++) await call();
+	const means = [];
+	for (let batch = 0; batch < batches; batch++) {
+		const start = performance.now();
+		for (let i = 0; i < perBatch; i++) await call();
+		means.push((performance.now() - start) / perBatch);
+	}
+	const mean = means.reduce((sum, value) => sum + value, 0) / means.length;
+	const sorted = [...means].sort((a, b) => a - b);
+	return {
+		mean_ms: +mean.toFixed(4),
+		median_of_batch_means_ms: +sorted[sorted.length >> 1].toFixed(4),
+		calls_per_second: Math.round(1000 / mean)
+	};
+};
