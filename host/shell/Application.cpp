@@ -29,6 +29,7 @@ struct MainWindow {
     WebKitWebView* webview { nullptr }; // a child of the window
     Application::ViewLabels labels;
     DropTracker drops;
+    std::string start_uri; // the page the window opens with
 };
 
 namespace {
@@ -106,6 +107,33 @@ gboolean drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointe
     if (!paths.empty())
         window.app->emit(AppEvent { AppEvent::Kind::DragDrop, 0, std::move(paths) });
     return FALSE; // WebKit goes on with the drop: the page gets its DOM drop events
+}
+
+// A dead web process leaves a frozen window: say so, end what its page started (nothing else can
+// stop it now) and load the page again, which starts a new web process.
+void web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason reason, gpointer user_data)
+{
+    auto& window = *static_cast<MainWindow*>(user_data);
+    char const* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+        : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API                ? "was ended"
+                                                                        : "crashed";
+    std::fprintf(stderr, "quillmere: the web process of window `%s` %s; reloading the page\n", window.labels.window.c_str(), why);
+    window.app->emit(AppEvent { AppEvent::Kind::WebProcessEnded, 0, {} });
+    // From the loop, once WebKit is done with the dead process; the window may be gone by then.
+    struct Reload {
+        GWeakRef view;
+        std::string uri;
+    };
+    auto* reload = new Reload { {}, window.start_uri };
+    g_weak_ref_init(&reload->view, webview);
+    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+        auto& reload = *static_cast<Reload*>(data);
+        if (auto view = adopt_gref(WEBKIT_WEB_VIEW(g_weak_ref_get(&reload.view))))
+            webkit_web_view_load_uri(view.get(), reload.uri.c_str());
+        return G_SOURCE_REMOVE; }, reload, [](gpointer data) {
+        auto* reload = static_cast<Reload*>(data);
+        g_weak_ref_clear(&reload->view);
+        delete reload; });
 }
 
 } // namespace
@@ -355,6 +383,8 @@ Result<void> Application::create_window(WindowConfig const& config)
     // The index document is the origin's root: the page's router then sees the path "/".
     auto page = std::string(app_origin) + "/" + (config.url == "index.html" ? std::string() : config.url);
     keep_on_app_origin(window->webview, page);
+    g_signal_connect(webview_widget, "web-process-terminated", G_CALLBACK(web_process_terminated), window);
+    window->start_uri = page;
 
     g_signal_connect(window->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* window = static_cast<MainWindow*>(data);

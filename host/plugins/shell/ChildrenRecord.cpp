@@ -30,15 +30,27 @@ void ChildrenRecord::remove(std::uint32_t pid, ChildProcess const& child)
     }
 }
 
-std::vector<ChildrenRecord::Entry> ChildrenRecord::take_all()
+std::vector<ChildrenRecord::Entry> ChildrenRecord::take_entries()
 {
-    std::lock_guard lock(m_mutex);
-    m_closed = true;
     std::vector<Entry> entries;
     for (auto& [pid, entry] : m_children)
         entries.push_back(std::move(entry));
     m_children.clear();
     return entries;
+}
+
+std::vector<ChildrenRecord::Entry> ChildrenRecord::take_all()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    return take_entries();
+}
+
+std::vector<ChildrenRecord::Entry> ChildrenRecord::take_for_new_page()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_page;
+    return take_entries();
 }
 
 Result<void> ChildrenRecord::kill(std::uint32_t pid)

@@ -35,6 +35,11 @@ public:
     std::vector<Entry> take_all();
     bool closed() const { return m_closed; }
 
+    // Empties the record and starts a new page: the page that started every child is gone, and
+    // the record takes the next page's children. page() tells the pages apart.
+    std::vector<Entry> take_for_new_page();
+    std::uint64_t page() const { return m_page; }
+
     // Under the mutex, as kill must: removes the entry and stops its process group.
     // Absent: success, nothing else happens.
     Result<void> kill(std::uint32_t pid);
@@ -42,9 +47,12 @@ public:
     std::size_t size() const;
 
 private:
+    std::vector<Entry> take_entries(); // under m_mutex
+
     mutable std::mutex m_mutex;
     std::map<std::uint32_t, Entry> m_children;
     std::atomic<bool> m_closed { false };
+    std::atomic<std::uint64_t> m_page { 0 };
 };
 
 } // namespace quill::plugins::process

@@ -8,6 +8,7 @@
 #include "shell/GRefPtr.h"
 #include "shell/Invocation.h"
 
+#include <cstdio>
 #include <gio/gio.h>
 
 namespace quill::plugins {
@@ -19,27 +20,32 @@ namespace {
 
 using process::ChildrenRecord;
 
-// Once the application exits, events still on their way are dropped rather than delivered; the
-// forwarding task still drains its child's queue, so nothing waits on it.
-class ChannelUntilExit final : public shell::Channel {
+// Once the application exits, or the page that started the child is gone, events still on their
+// way are dropped rather than delivered (the next page never asked for them); the forwarding task
+// still drains its child's queue, so nothing waits on it.
+class ChannelOfPage final : public shell::Channel {
 public:
-    ChannelUntilExit(std::shared_ptr<shell::Channel> channel, std::shared_ptr<ChildrenRecord const> record)
+    ChannelOfPage(std::shared_ptr<shell::Channel> channel, std::shared_ptr<ChildrenRecord const> record)
         : m_channel(std::move(channel))
         , m_record(std::move(record))
+        , m_page(m_record->page())
     {
     }
 
     std::uint32_t id() const override { return m_channel->id(); }
-    bool deliver(std::uint64_t index, nlohmann::json const& message) override { return m_record->closed() || m_channel->deliver(index, message); }
+    bool deliver(std::uint64_t index, nlohmann::json const& message) override { return page_gone() || m_channel->deliver(index, message); }
     void end(std::uint64_t count) override
     {
-        if (!m_record->closed())
+        if (!page_gone())
             m_channel->end(count);
     }
 
 private:
+    bool page_gone() const { return m_record->closed() || m_record->page() != m_page; }
+
     std::shared_ptr<shell::Channel> m_channel;
     std::shared_ptr<ChildrenRecord const> m_record;
+    std::uint64_t const m_page;
 };
 
 bool holds_nul(std::string const& text) { return text.find('\0') != std::string::npos; }
@@ -140,12 +146,12 @@ void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
     auto const pid = static_cast<std::uint32_t>(child->pid());
     record->insert(pid, { child, std::move(started.value().stdin_writer) });
 
-    auto until_exit = std::make_shared<ChannelUntilExit>(channel.release_value(), record);
-    auto forwarding = child->forward(until_exit, [record, pid, child = child.get()] { record->remove(pid, *child); }, { request.value().encoding });
+    auto page_channel = std::make_shared<ChannelOfPage>(channel.release_value(), record);
+    auto forwarding = child->forward(page_channel, [record, pid, child = child.get()] { record->remove(pid, *child); }, { request.value().encoding });
     if (forwarding.is_error()) {
         // The child is stopped already; the page gets the refusal and only the end marker.
         record->remove(pid, *child);
-        until_exit->end(0);
+        page_channel->end(0);
         return call.responder->reject(forwarding.error().message);
     }
     call.responder->resolve(pid);
@@ -210,13 +216,18 @@ Result<shell::Plugin> make_shell_plugin()
             return shell::CommandOutcome::Handled;
         })
         .event_hook([](shell::App& app, shell::AppEvent const& event) {
-            if (event.kind != shell::AppEvent::Kind::Exit)
+            bool page_gone = event.kind == shell::AppEvent::Kind::WebProcessEnded;
+            if (event.kind != shell::AppEvent::Kind::Exit && !page_gone)
                 return;
             auto record = app.state<ChildrenRecord>();
             if (!record)
                 return;
             // The record is emptied at once and its mutex released before any child is stopped.
-            for (auto& entry : record->take_all())
+            // A dead page can no longer stop what it started; the next page starts afresh.
+            auto children = page_gone ? record->take_for_new_page() : record->take_all();
+            if (page_gone && !children.empty())
+                std::fprintf(stderr, "quillmere: ending %zu child process(es) that the page started\n", children.size());
+            for (auto& entry : children)
                 (void)entry.child->kill_group();
         })
         .finish();

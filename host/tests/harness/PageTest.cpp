@@ -1,9 +1,12 @@
 // quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console]
+//                     [--after-web-process-end SCRIPT2.js]
 //
 // Starts the whole application (same start-up, context, plug-ins and asset set as the program)
 // with a fresh profile or the given one, waits for the page to load, runs SCRIPT.js inside the page
 // as the body of an async function, prints the JSON of its return value and exits 0. A thrown error
-// or a time-out prints the error on standard error and exits 1.
+// or a time-out prints the error on standard error and exits 1. With --after-web-process-end, the
+// end of the web process is expected once: SCRIPT.js's own failure is then ignored, and SCRIPT2.js
+// runs when the page has loaded again; its result decides.
 //
 // Every script sees a few generic helpers, defined in an outer scope so that a script's own
 // declarations of the same names simply shadow them:
@@ -57,6 +60,10 @@ struct Run {
     bool temporary_profile { false };
     std::string snapshot;
     bool console { false };
+    std::string then_script;
+    std::string then_path;
+    bool web_process_ended { false };
+    bool then_started { false };
 
     shell::Application* app { nullptr };
     WebKitWebView* webview { nullptr };
@@ -68,7 +75,7 @@ Run run_state;
 
 [[noreturn]] void usage(std::string const& message)
 {
-    std::fprintf(stderr, "quillmere-page-test: %s\nusage: quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console]", message.c_str());
+    std::fprintf(stderr, "quillmere-page-test: %s\nusage: quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console] [--after-web-process-end SCRIPT2.js]", message.c_str());
     for (auto const& option : extra_options())
         std::fprintf(stderr, " [%s%s]", option.name.c_str(), option.takes_value ? " VALUE" : "");
     std::fprintf(stderr, "\n");
@@ -124,16 +131,19 @@ void finish_with(int code)
         nullptr);
 }
 
-void script_done(GObject* source, GAsyncResult* result, gpointer)
+void script_done(GObject* source, GAsyncResult* result, gpointer is_then)
 {
     shell::GErrorSlot error;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out());
+    auto owned = shell::adopt_gref(value);
+    // The first script's page died with its web process, as expected: the second one decides.
+    if (!is_then && !run_state.then_script.empty() && (run_state.web_process_ended || !value))
+        return;
     if (!value) {
         std::fprintf(stderr, "%s\n", error.message());
         finish_with(1);
         return;
     }
-    auto owned = shell::adopt_gref(value);
     shell::GUniquePtr<char> json(jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0));
     std::printf("%s\n", json ? json.get() : "null");
     finish_with(0);
@@ -141,6 +151,12 @@ void script_done(GObject* source, GAsyncResult* result, gpointer)
 
 void run_script()
 {
+    if (run_state.web_process_ended && !run_state.then_started) {
+        run_state.then_started = true;
+        webkit_web_view_call_async_javascript_function(run_state.webview, run_state.then_script.c_str(), gssize(run_state.then_script.size()), nullptr,
+            nullptr, run_state.then_path.c_str(), nullptr, script_done, GINT_TO_POINTER(1));
+        return;
+    }
     if (run_state.started)
         return;
     run_state.started = true;
@@ -167,6 +183,10 @@ void window_created(shell::Application& app, GtkWindow*, WebKitWebView* webview)
         }
         return FALSE; }), nullptr);
     g_signal_connect(webview, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+        if (!run_state.then_script.empty() && !run_state.web_process_ended) {
+            run_state.web_process_ended = true;
+            return;
+        }
         std::fprintf(stderr, "the web process ended\n");
         run_state.snapshot.clear();
         end_run(1); }), nullptr);
@@ -174,6 +194,18 @@ void window_created(shell::Application& app, GtkWindow*, WebKitWebView* webview)
         std::fprintf(stderr, "timed out after %u seconds\n", run_state.timeout_seconds);
         finish_with(1);
         return G_SOURCE_REMOVE; }, nullptr);
+}
+
+// The helpers' prelude, the script and the end of the prelude's function; its file URI for errors.
+void load_script(std::string const& path, std::string& script, std::string& uri)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        usage("could not read " + path);
+    script.assign(script_prelude);
+    script.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    script += "\n})();";
+    uri = "file://" + std::filesystem::absolute(path).string();
 }
 
 void parse_arguments(int argc, char** argv)
@@ -199,6 +231,8 @@ void parse_arguments(int argc, char** argv)
             run_state.snapshot = value();
         } else if (argument == "--console") {
             run_state.console = true;
+        } else if (argument == "--after-web-process-end") {
+            load_script(value(), run_state.then_script, run_state.then_path);
         } else if (argument.starts_with("--")) {
             auto it = std::ranges::find(extra_options(), argument, &Option::name);
             if (it == extra_options().end())
@@ -214,13 +248,7 @@ void parse_arguments(int argc, char** argv)
     }
     if (!script_path)
         usage("no script given");
-    std::ifstream file(*script_path, std::ios::binary);
-    if (!file)
-        usage("could not read " + *script_path);
-    run_state.script.assign(script_prelude);
-    run_state.script.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    run_state.script += "\n})();";
-    run_state.script_path = "file://" + std::filesystem::absolute(*script_path).string();
+    load_script(*script_path, run_state.script, run_state.script_path);
 
     if (run_state.profile.empty()) {
         std::string pattern = std::filesystem::temp_directory_path() / "quillmere-profile.XXXXXX";

@@ -4,3 +4,8 @@ add_test(NAME window.shell.local-storage-persists
 add_test(NAME window.harness.results-errors-timeouts-snapshots
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/harness.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.local-storage-persists window.harness.results-errors-timeouts-snapshots PROPERTIES LABELS "window" TIMEOUT 180)
+# A killed web process: the page is loaded again and the children its page started are ended.
+add_test(NAME window.host.web-process-end
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/web-process-end.sh $<TARGET_FILE:quillmere-page-test>
+        ${PROJECT_SOURCE_DIR}/host/plugins/shell/window-tests/spawn-and-hold.js ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.host.web-process-end PROPERTIES LABELS "window" TIMEOUT 200)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# web-process-end.sh HARNESS HOLD_SCRIPT HERE: the page starts a child with a grandchild, then its
+# web process is killed from outside. The host must say so, end both (the dead page can't stop
+# them), and load the app page again, where after-web-process-end.js checks that the page answers
+# and that both are gone.
+set -uo pipefail
+harness=$1
+hold=$2
+here=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/quill-web-end.XXXXXX")
+host=
+cleanup() {
+    [ -n "$host" ] && kill -KILL "$host" 2>/dev/null
+    [ -s "$work/pids" ] && kill -KILL $(cat "$work/pids") 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    sed 's/^/  host stderr: /' "$work/stderr" >&2
+    exit 1
+}
+export QUILL_TEST_PIDS=$work/pids
+"$harness" "$hold" --after-web-process-end "$here/after-web-process-end.js" --timeout 150 >"$work/stdout" 2>"$work/stderr" &
+host=$!
+for _ in $(seq 900); do
+    [ -s "$work/pids" ] && break
+    kill -0 "$host" 2>/dev/null || fail "the host ended before its child started"
+    sleep 0.1
+done
+[ -s "$work/pids" ] || fail "the child never started"
+
+# The web processes are descendants of the host named WebKitWebProcess (cut to 15 characters).
+descendants() {
+    local pid
+    for pid in $(ps -o pid= --ppid "$1"); do
+        echo "$pid"
+        descendants "$pid"
+    done
+}
+web=
+for pid in $(descendants "$host"); do
+    [ "$(ps -o comm= -p "$pid")" = WebKitWebProces ] && web="$web $pid"
+done
+[ -n "$web" ] || fail "no web process found under the host"
+kill -KILL $web
+code=0
+wait "$host" || code=$?
+host=
+[ "$code" = 0 ] || fail "the run ended with $code: $(cat "$work/stdout")"
+grep -q "quillmere: the web process of window \`main\` crashed; reloading the page" "$work/stderr" || fail "no line about the dead web process"
+grep -q "quillmere: ending 1 child process(es) that the page started" "$work/stderr" || fail "no line about the ended children"
+echo "reloaded: $(cat "$work/stdout")"
