@@ -160,9 +160,9 @@ export class ConsoleRows {
 	#list: LogList = [];
 	#drawnList: LogList | null = null;
 	#heights = new RowHeights(fallbackMetrics);
-	// Heights of the logs shown before, by their first entry, so that going back to a long log
-	// costs no new estimate of all its rows.
-	#known = new WeakMap<LogEntry, RowHeights>();
+	// Heights of the logs shown before, so that going back to a long log costs no new estimate
+	// of all its rows.
+	#known = new WeakMap<object, RowHeights>();
 	// Rows for the positions #first.. in the rows box, in order.
 	#rows: HTMLElement[] = [];
 	#first = 0;
@@ -270,17 +270,15 @@ export class ConsoleRows {
 		const continues = (heights: RowHeights) =>
 			list instanceof LogSnapshot && list.sharesLogWith(heights.list) && list.length >= heights.count;
 		if (continues(this.#heights)) return this.#heights;
-		const first = list.at(0);
-		if (first && list instanceof LogSnapshot) {
-			const known = this.#known.get(first);
-			if (known && continues(known)) {
-				known.setMetrics(this.#heights.metrics);
-				return known;
-			}
+		const log = list instanceof LogSnapshot ? list.log : undefined;
+		const known = log && this.#known.get(log);
+		if (known && continues(known)) {
+			known.setMetrics(this.#heights.metrics);
+			return known;
 		}
 		const heights = new RowHeights(this.#heights.metrics);
 		heights.reset(list);
-		if (first) this.#known.set(first, heights);
+		if (log) this.#known.set(log, heights);
 		return heights;
 	}
 

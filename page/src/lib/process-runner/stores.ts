@@ -1,15 +1,15 @@
 import { SvelteMap } from 'svelte/reactivity';
 import type { ChildHandle } from '$lib/host-bridge';
-import { LogSnapshot, type LogEntry } from './log-list';
+import { LogLines, LogSnapshot, type LogEntry } from './log-list';
 
 /**
  * Per-project logs, kept in memory until the page closes. Each project's entries
- * live in one append-only array; after every addition the project's key gets a
- * new snapshot, so observers see a new value for every entry without the list
- * ever being copied.
+ * live in one append-only list of lines; after every addition the project's key
+ * gets a new snapshot, so observers see a new value for every entry without the
+ * list ever being copied.
  */
 export class ProjectLogs {
-	readonly #backing = new Map<string, LogEntry[]>();
+	readonly #backing = new Map<string, LogLines>();
 	readonly #snapshots = new SvelteMap<string, LogSnapshot>();
 
 	/** The project's log as of now, or undefined while it has none. Reactive per project. */
@@ -24,7 +24,7 @@ export class ProjectLogs {
 	append(projectId: string, entry: LogEntry): void {
 		let backing = this.#backing.get(projectId);
 		if (!backing) {
-			backing = [];
+			backing = new LogLines();
 			this.#backing.set(projectId, backing);
 		}
 		backing.push(entry);
