@@ -121,6 +121,23 @@ describe('ConsoleOutput', () => {
 		expect(rows[1]).toHaveClass('console-row-enter');
 	});
 
+	test('a view that lands where no row is drawn gets the rows in sight first, those around them a frame later', async () => {
+		const log = Array.from({ length: 5000 }, (_, i) => entry('stdout', `line ${i}\n`));
+		const { container } = render(ConsoleOutput, { projectLogs: log });
+		await nextFrame();
+		const first = rowElements(container).map((row) => Number(row.dataset.index));
+		// jsdom lays nothing out: the view is taken as 480 px of 26.75 px rows at the top.
+		expect(first).toEqual(first.map((_, i) => i));
+		expect(first.length).toBeGreaterThanOrEqual(18);
+		expect(first.length).toBeLessThan(30);
+		await nextFrame();
+		const then = rowElements(container).map((row) => Number(row.dataset.index));
+		expect(then).toEqual(then.map((_, i) => i));
+		expect(then.length).toBeGreaterThan(first.length + 20);
+		await nextFrame();
+		expect(rowElements(container)).toHaveLength(then.length);
+	});
+
 	test('another, shorter log reuses the rows by position without animation and drops the rest', async () => {
 		const long = [entry('info', '$ a'), entry('stdout', 'b'), entry('stderr', 'c')];
 		const { container, rerender } = render(ConsoleOutput, { projectLogs: long });

@@ -5,6 +5,8 @@ import { RowHeights, maxScrollHeight, viewPosition, type RowMetrics } from './ro
 // Rows are drawn for the visible part of the console and this much more on either side (a
 // viewport's height, at least this many pixels), so that a short scroll finds its rows drawn.
 const minOverscan = 800;
+// After a jump, rows this far beyond the view are drawn at once, the rest a frame later.
+const jumpOverscan = 100;
 // However far the estimates are off, no more rows than this are drawn at once.
 const maxDrawn = 400;
 // Until the web view has laid the console out, it is taken as this tall, its rows as these.
@@ -343,25 +345,33 @@ export class ConsoleRows {
 		this.#seen = Math.min(this.#seen, list.length);
 	}
 
+	/** The rows from `overscan` above the view to `overscan` below it, at most `maxDrawn`. */
+	#range(viewport: number, overscan: number): [number, number] {
+		const heights = this.#heights;
+		if (heights.count === 0) return [0, -1];
+		const top = this.#position - this.#padding;
+		let first = heights.indexAt(Math.max(0, top - overscan));
+		let last = heights.indexAt(top + viewport + overscan);
+		if (last - first >= maxDrawn) {
+			first = Math.max(first, heights.indexAt(top) - maxDrawn / 4);
+			last = Math.min(last, first + maxDrawn - 1);
+		}
+		return [first, last];
+	}
+
 	/** Draws the rows in and near the view and removes the others. */
 	#placeRows(viewport: number): void {
-		const heights = this.#heights;
 		const rowsBox = this.#rowsBox!;
-		const count = heights.count;
-		let first = 0;
-		let last = -1;
-		if (count > 0) {
-			const top = this.#position - this.#padding;
-			const overscan = Math.max(viewport, minOverscan);
-			first = heights.indexAt(Math.max(0, top - overscan));
-			last = heights.indexAt(top + viewport + overscan);
-			if (last - first >= maxDrawn) {
-				first = Math.max(first, heights.indexAt(top) - maxDrawn / 4);
-				last = Math.min(last, first + maxDrawn - 1);
-			}
-		}
+		let [first, last] = this.#range(viewport, Math.max(viewport, minOverscan));
 		const drawnLast = this.#first + this.#rows.length - 1;
 		if (last < this.#first || first > drawnLast) {
+			// No drawn row stays: the view jumped, or a flood moved it on. Only the rows in sight
+			// are drawn now and those around them a frame later, so that a view that moves every
+			// frame costs no more rows than it shows.
+			if (last >= first) {
+				[first, last] = this.#range(viewport, jumpOverscan);
+				this.#schedule();
+			}
 			rowsBox.replaceChildren();
 			this.#rows = [];
 			this.#first = first;
