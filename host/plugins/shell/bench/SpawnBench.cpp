@@ -154,7 +154,8 @@ int main(int argc, char** argv)
         if (event == WEBKIT_LOAD_FINISHED)
             bench.loaded = true;
     }), nullptr);
-    webkit_web_view_load_html(bench.webview, page, "about:blank");
+    // Channels deliver only to a page of the app's origin.
+    webkit_web_view_load_html(bench.webview, page, "quill://localhost/");
     run_until(bench.loaded);
 
     auto held = std::make_shared<bridge::HeldMessages>();
