@@ -12,11 +12,13 @@ namespace quill::shell {
 namespace {
 
 // A table is never freed once published: a handler may be reading it at any moment. A full table
-// is replaced by one twice its size, so what is left behind stays below the live table's size.
+// is replaced by one twice its size, so what is left behind stays below the live table's size;
+// the new table links the one it replaced, which keeps that one reachable (not a leak).
 struct GroupTable {
-    explicit GroupTable(std::size_t capacity)
+    GroupTable(std::size_t capacity, GroupTable const* replaced)
         : capacity(capacity)
         , pgids(new std::atomic<pid_t>[capacity])
+        , replaced(replaced)
     {
         for (std::size_t index = 0; index < capacity; ++index)
             pgids[index].store(0, std::memory_order_relaxed);
@@ -24,6 +26,7 @@ struct GroupTable {
 
     std::size_t const capacity;
     std::atomic<pid_t>* const pgids;
+    GroupTable const* const replaced;
 };
 
 static_assert(std::atomic<pid_t>::is_always_lock_free);
@@ -57,7 +60,7 @@ void guard_process_group(pid_t pgid)
     std::lock_guard lock(table_mutex);
     auto* table = current_table.load();
     if (!table) {
-        table = new GroupTable(64);
+        table = new GroupTable(64, nullptr);
         current_table.store(table);
     }
     for (std::size_t index = 0; index < table->capacity; ++index) {
@@ -66,7 +69,7 @@ void guard_process_group(pid_t pgid)
             return;
         }
     }
-    auto* larger = new GroupTable(table->capacity * 2);
+    auto* larger = new GroupTable(table->capacity * 2, table);
     for (std::size_t index = 0; index < table->capacity; ++index)
         larger->pgids[index].store(table->pgids[index].load());
     larger->pgids[table->capacity].store(pgid);
