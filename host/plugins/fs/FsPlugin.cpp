@@ -3,6 +3,7 @@
 #include "shell/App.h"
 #include "shell/Executor.h"
 #include "shell/Invocation.h"
+#include "plugins/path/PathRules.h"
 #include "plugins/shell/UniqueFd.h"
 
 #include <cerrno>
@@ -30,9 +31,11 @@ std::string descriptor_path(int fd)
     return target;
 }
 
-// Opens what the scope admits and checks what was opened, not the name again: a link swapped in
-// between the test and the open is caught. O_PATH neither blocks on a FIFO nor wakes a device.
-// The failed open's errno is left for the caller; a refusal is reported in `forbidden`.
+// Opens what the scope admits and checks what was opened, not the name again. The resolved path
+// holds no link, so it is walked one name at a time from the root following none: a link swapped
+// in for a checked name since the check is refused, not followed. O_PATH neither blocks on a FIFO
+// nor wakes a device. The failed open's errno is left for the caller; a refusal is reported in
+// `forbidden`.
 struct CheckedEntry {
     UniqueFd fd;
     struct stat info { };
@@ -43,21 +46,42 @@ struct CheckedEntry {
 CheckedEntry open_checked(FsScope const& scope, std::string const& resolved)
 {
     CheckedEntry entry;
-    entry.fd = UniqueFd(open(resolved.c_str(), O_PATH | O_CLOEXEC));
-    if (!entry.fd) {
-        entry.open_error = errno;
-        return entry;
+    auto fail = [&](int error) {
+        entry.open_error = error;
+        entry.fd.reset();
+        return std::move(entry);
+    };
+    entry.fd = UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!entry.fd)
+        return fail(errno);
+    for (auto component : path::components(resolved)) {
+        std::string name(component);
+        UniqueFd next(openat(entry.fd.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next)
+            return fail(errno);
+        if (fstat(next.get(), &entry.info) != 0)
+            return fail(errno);
+        if (S_ISLNK(entry.info.st_mode)) {
+            // A link that leads nowhere (the check met it too) fails as its open would; one that
+            // leads somewhere was put there since the check.
+            UniqueFd followed(openat(entry.fd.get(), name.c_str(), O_PATH | O_CLOEXEC));
+            if (!followed)
+                return fail(errno);
+            entry.forbidden = true;
+            entry.fd.reset();
+            return entry;
+        }
+        entry.fd = std::move(next);
     }
+    // A folder on the way may have been moved since: the descriptor knows where it really is.
     auto really = descriptor_path(entry.fd.get());
     if (really.empty() || !scope.admits_resolved(really)) {
         entry.forbidden = true;
         entry.fd.reset();
         return entry;
     }
-    if (fstat(entry.fd.get(), &entry.info) != 0) {
-        entry.open_error = errno;
-        entry.fd.reset();
-    }
+    if (fstat(entry.fd.get(), &entry.info) != 0)
+        return fail(errno);
     return entry;
 }
 

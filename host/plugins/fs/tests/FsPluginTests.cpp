@@ -151,10 +151,13 @@ TEST_F(FsPluginTest, NonRegularEntriesAreRefusedWithoutBlocking)
     scope->admit_folder("/dev", plugins::FsScope::Depth::DirectEntries);
 
     for (auto const& path : { at("ws/proj/package.json"), socket_path, std::string("/dev/null") }) {
-        auto exists = invoke(plugin, app, "exists", { { "path", path } }).responder->wait(std::chrono::seconds(5));
-        ASSERT_TRUE(exists) << path;
-        EXPECT_EQ(std::get<nlohmann::json>(*exists), true) << path;
-        auto read = invoke(plugin, app, "read_text_file", { { "path", path } }).responder->wait(std::chrono::seconds(5));
+        // Answered before the call returns: a blocking open would have held the test right here.
+        auto exists = invoke(plugin, app, "exists", { { "path", path } }).responder;
+        ASSERT_EQ(exists->answers(), 1) << path;
+        EXPECT_EQ(std::get<nlohmann::json>(*exists->wait()), true) << path;
+        // The read runs on a worker; a blocked one never answers, a slow (sanitized, loaded) one
+        // answers within the wait.
+        auto read = invoke(plugin, app, "read_text_file", { { "path", path } }).responder->wait(std::chrono::seconds(60));
         ASSERT_TRUE(read) << "no answer for " << path;
         EXPECT_EQ(rejection(read), "not a regular file: " + path);
     }
