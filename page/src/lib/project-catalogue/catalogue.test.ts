@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { addFolder, createFakeHost, gate, type FakeHost } from './fake-host';
+import { describe, expect, test, vi } from 'vitest';
+import { addFolder, freshHostPerTest, gate, type FakeHost } from './fake-host';
 
 const fake = vi.hoisted(() => ({ host: undefined as unknown as FakeHost }));
 
@@ -11,16 +11,7 @@ vi.mock('$lib/host-bridge', () => ({
 
 import { Catalogue, type CatalogueSettings } from './catalogue.svelte';
 
-let log: ReturnType<typeof vi.spyOn>;
-let errors: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-	fake.host = createFakeHost();
-	log = vi.spyOn(console, 'log').mockImplementation(() => {});
-	errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-
-afterEach(() => vi.restoreAllMocks());
+const spies = freshHostPerTest(fake);
 
 function settingsWith(roots: unknown[], selectedProjectId: string | null = null): CatalogueSettings & { workspaceRoots: unknown[] } {
 	return { workspaceRoots: roots, selectedProjectId };
@@ -37,7 +28,7 @@ describe('scanWorkspaces', () => {
 		expect(catalogue.isScanning).toBe(false);
 		expect(settings.selectedProjectId).toBe('/old');
 		expect(fake.host.calls).toEqual([]);
-		expect(log.mock.calls).toEqual([['Starting workspace scan...', { roots: [] }]]);
+		expect(spies.log.mock.calls).toEqual([['Starting workspace scan...', { roots: [] }]]);
 	});
 
 	test('scans folder after folder, keeps the first of each id, then selects the first project', async () => {
@@ -48,11 +39,11 @@ describe('scanWorkspaces', () => {
 		await catalogue.scanWorkspaces();
 		expect(ids(catalogue)).toEqual(['/w/a', '/w/b', '/w/A', '/w/b/']);
 		expect(settings.selectedProjectId).toBe('/w/a');
-		expect(errors).toHaveBeenCalledWith('Failed to scan workspace 7', expect.any(TypeError));
+		expect(spies.errors).toHaveBeenCalledWith('Failed to scan workspace 7', expect.any(TypeError));
 		// Each folder's calls come as one block: the next folder starts after the previous record.
 		const folderOfCall = fake.host.calls.map((call) => call.split(' ')[1].split('/').slice(0, 3).join('/'));
 		expect(folderOfCall.slice(0, 7).every((f) => f === '/w/a')).toBe(true);
-		expect(log).toHaveBeenCalledWith('Scan complete. Detected projects:', [
+		expect(spies.log).toHaveBeenCalledWith('Scan complete. Detected projects:', [
 			{ name: 'a', hasScripts: true },
 			{ name: 'b', hasScripts: false },
 			{ name: 'A', hasScripts: false },
@@ -143,6 +134,6 @@ describe('scanWorkspaces', () => {
 		const catalogue = new Catalogue(settings);
 		await catalogue.scanWorkspaces();
 		expect(catalogue.isScanning).toBe(false);
-		expect(errors).toHaveBeenCalledWith('Failed to scan workspaces', expect.any(Error));
+		expect(spies.errors).toHaveBeenCalledWith('Failed to scan workspaces', expect.any(Error));
 	});
 });

@@ -1,5 +1,6 @@
 // A stand-in for the host's path and file commands over an in-memory folder tree,
 // recording every call in order. Tests replace `$lib/host-bridge` with it.
+import { afterEach, beforeEach, vi, type MockInstance } from 'vitest';
 
 export type Entry = string | { folder: true };
 
@@ -58,4 +59,19 @@ export function gate(host: FakeHost, call: string): () => void {
 	let release!: () => void;
 	host.gates.set(call, new Promise<void>((resolve) => (release = resolve)));
 	return release;
+}
+
+/**
+ * Gives each test of the calling file a fresh host in `fake.host` and a silenced console, whose
+ * spies it answers; the console is restored after each test.
+ */
+export function freshHostPerTest(fake: { host: FakeHost }) {
+	const spies = {} as { log: MockInstance<Console['log']>; errors: MockInstance<Console['error']> };
+	beforeEach(() => {
+		fake.host = createFakeHost();
+		spies.log = vi.spyOn(console, 'log').mockImplementation(() => {});
+		spies.errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+	});
+	afterEach(() => vi.restoreAllMocks());
+	return spies;
 }

@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { addFolder, createFakeHost, type Entry, type FakeHost } from './fake-host';
+import { describe, expect, test, vi } from 'vitest';
+import { addFolder, freshHostPerTest, type Entry, type FakeHost } from './fake-host';
 
 const fake = vi.hoisted(() => ({ host: undefined as unknown as FakeHost }));
 
@@ -14,16 +14,7 @@ import { detectPackageManager, projectName, scanProject, scanWorkspace } from '.
 const manifest = JSON.stringify({ name: 'app', scripts: { dev: 'vite', build: 'vite build' } });
 const folder = { folder: true } as const;
 
-let log: ReturnType<typeof vi.spyOn>;
-let errors: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-	fake.host = createFakeHost();
-	log = vi.spyOn(console, 'log').mockImplementation(() => {});
-	errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-
-afterEach(() => vi.restoreAllMocks());
+const spies = freshHostPerTest(fake);
 
 describe('projectName', () => {
 	test.each([
@@ -43,77 +34,38 @@ describe('projectName', () => {
 
 describe('scanProject', () => {
 	const p = '/w/app';
+	// Each file looked for costs a join and then an exists.
+	const probes = (...files: string[]) => files.flatMap((file) => [`join ${p}/${file}`, `exists ${p}/${file}`]);
+	const manifestRead = [...probes('package.json'), `read ${p}/package.json`];
 	test.each<[string, Record<string, Entry>, string[], Partial<Record<string, unknown>>]>([
 		[
 			'no package.json',
 			{ 'pnpm-lock.yaml': '', 'src-tauri': folder },
-			['join /w/app/package.json', 'exists /w/app/package.json', 'join /w/app/src-tauri', 'exists /w/app/src-tauri'],
+			probes('package.json', 'src-tauri'),
 			{ packageManager: 'npm', scripts: {}, isTauri: true }
 		],
 		[
 			'pnpm wins over yarn',
 			{ 'package.json': manifest, 'pnpm-lock.yaml': '', 'yarn.lock': '' },
-			[
-				'join /w/app/package.json',
-				'exists /w/app/package.json',
-				'read /w/app/package.json',
-				'join /w/app/pnpm-lock.yaml',
-				'exists /w/app/pnpm-lock.yaml',
-				'join /w/app/src-tauri',
-				'exists /w/app/src-tauri'
-			],
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'src-tauri')],
 			{ packageManager: 'pnpm', scripts: { dev: 'vite', build: 'vite build' }, isTauri: false }
 		],
 		[
 			'yarn',
 			{ 'package.json': manifest, 'yarn.lock': '', 'bun.lockb': '' },
-			[
-				'join /w/app/package.json',
-				'exists /w/app/package.json',
-				'read /w/app/package.json',
-				'join /w/app/pnpm-lock.yaml',
-				'exists /w/app/pnpm-lock.yaml',
-				'join /w/app/yarn.lock',
-				'exists /w/app/yarn.lock',
-				'join /w/app/src-tauri',
-				'exists /w/app/src-tauri'
-			],
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'src-tauri')],
 			{ packageManager: 'yarn' }
 		],
 		[
 			'bun, with a src-tauri file',
 			{ 'package.json': manifest, 'bun.lockb': '', 'src-tauri': 'a file' },
-			[
-				'join /w/app/package.json',
-				'exists /w/app/package.json',
-				'read /w/app/package.json',
-				'join /w/app/pnpm-lock.yaml',
-				'exists /w/app/pnpm-lock.yaml',
-				'join /w/app/yarn.lock',
-				'exists /w/app/yarn.lock',
-				'join /w/app/bun.lockb',
-				'exists /w/app/bun.lockb',
-				'join /w/app/src-tauri',
-				'exists /w/app/src-tauri'
-			],
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'bun.lockb', 'src-tauri')],
 			{ packageManager: 'bun', isTauri: true }
 		],
 		[
 			'npm, other lock files ignored',
 			{ 'package.json': JSON.stringify({ packageManager: 'yarn@4', scripts: { a: 'b' } }), 'package-lock.json': '' },
-			[
-				'join /w/app/package.json',
-				'exists /w/app/package.json',
-				'read /w/app/package.json',
-				'join /w/app/pnpm-lock.yaml',
-				'exists /w/app/pnpm-lock.yaml',
-				'join /w/app/yarn.lock',
-				'exists /w/app/yarn.lock',
-				'join /w/app/bun.lockb',
-				'exists /w/app/bun.lockb',
-				'join /w/app/src-tauri',
-				'exists /w/app/src-tauri'
-			],
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'bun.lockb', 'src-tauri')],
 			{ packageManager: 'npm', scripts: { a: 'b' } }
 		]
 	])('%s: calls the host in order, each awaited', async (_, entries, calls, expected) => {
@@ -122,7 +74,7 @@ describe('scanProject', () => {
 		expect(fake.host.calls).toEqual(calls);
 		expect(project).toMatchObject({ id: p, path: p, name: 'app', ...expected });
 		expect(Object.keys(project)).toEqual(['id', 'name', 'path', 'packageManager', 'scripts', 'isTauri']);
-		expect(errors).not.toHaveBeenCalled();
+		expect(spies.errors).not.toHaveBeenCalled();
 	});
 
 	test.each<[string, Record<string, Entry>, [string, string] | null, Record<string, unknown>]>([
@@ -138,9 +90,9 @@ describe('scanProject', () => {
 		if (failure) fake.host.failures.set(failure[0], failure[1]);
 		const project = await scanProject(p);
 		expect(project).toMatchObject(expected);
-		expect(errors).toHaveBeenCalledOnce();
-		expect(errors.mock.calls[0][0]).toBe('Error processing project at /w/app:');
-		if (failure) expect(errors.mock.calls[0][1]).toBe(failure[1]);
+		expect(spies.errors).toHaveBeenCalledOnce();
+		expect(spies.errors.mock.calls[0][0]).toBe('Error processing project at /w/app:');
+		if (failure) expect(spies.errors.mock.calls[0][1]).toBe(failure[1]);
 	});
 
 	test.each([
@@ -156,7 +108,7 @@ describe('scanProject', () => {
 		const project = await scanProject(p);
 		expect(project.scripts).toEqual({});
 		expect(project.isTauri).toBe(true);
-		expect(log).toHaveBeenCalledWith('- package manager: npm, scripts count: 0');
+		expect(spies.log).toHaveBeenCalledWith('- package manager: npm, scripts count: 0');
 	});
 
 	test.each([['a number', '42'], ['a text', '"hello"'], ['a list', '[1,2]']])(
@@ -164,7 +116,7 @@ describe('scanProject', () => {
 		async (_, text) => {
 			addFolder(fake.host, p, { 'package.json': text, 'pnpm-lock.yaml': '', 'src-tauri': folder });
 			expect(await scanProject(p)).toMatchObject({ scripts: {}, packageManager: 'pnpm', isTauri: true });
-			expect(errors).not.toHaveBeenCalled();
+			expect(spies.errors).not.toHaveBeenCalled();
 		}
 	);
 
@@ -176,7 +128,7 @@ describe('scanProject', () => {
 	test('writes its diagnostics in English, in order', async () => {
 		addFolder(fake.host, p, { 'package.json': manifest, 'yarn.lock': '' });
 		await scanProject(p);
-		expect(log.mock.calls).toEqual([
+		expect(spies.log.mock.calls).toEqual([
 			['Scanning project path: /w/app'],
 			['- has package.json: true'],
 			['- package manager: yarn, scripts count: 2']
@@ -192,8 +144,8 @@ describe('scanProject', () => {
 			scripts: {},
 			isTauri: false
 		});
-		expect(log).toHaveBeenCalledWith('- has package.json: false');
-		expect(errors).not.toHaveBeenCalled();
+		expect(spies.log).toHaveBeenCalledWith('- has package.json: false');
+		expect(spies.errors).not.toHaveBeenCalled();
 	});
 });
 
@@ -217,8 +169,8 @@ describe('scanWorkspace', () => {
 
 	test.each([[42], [null], [{ path: '/w' }]])('an entry that is not text (%j) gives no record', async (entry) => {
 		expect(await scanWorkspace(entry)).toEqual([]);
-		expect(errors).toHaveBeenCalledOnce();
-		expect(errors.mock.calls[0][0]).toBe(`Failed to scan workspace ${String(entry)}`);
+		expect(spies.errors).toHaveBeenCalledOnce();
+		expect(spies.errors.mock.calls[0][0]).toBe(`Failed to scan workspace ${String(entry)}`);
 		expect(fake.host.calls).toEqual([]);
 	});
 });
