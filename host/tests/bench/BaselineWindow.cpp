@@ -1,16 +1,21 @@
-// quill-bench-baseline SCRIPT.js: the bare GTK/WebKitGTK baseline of scripts/bench. One 800x600
+// quill-bench-baseline SCRIPT.js [HOST_API.js TRANSPORT.js]: the bare GTK/WebKitGTK baseline of
+// scripts/bench. One 800x600
 // window whose web view loads an empty page from a custom scheme; after the load it runs SCRIPT.js
 // in the page as the body of an async function, prints the JSON of the result and exits. For the
 // bridge's figures the page can make the two bare round trips a web view offers, each answered at
 // once with no work: a POST to the "bench-ipc" scheme, and a message to the "bench" script
-// message handler, whose reply is the answer.
+// message handler, whose reply is the answer. Given the bridge's two page scripts, the page also
+// gets them, in their worlds, over a handler that answers every call at once with null: the
+// bridge's page side with no host work.
 #include "shell/GRefPtr.h"
 #include "shell/GUniquePtr.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -70,6 +75,27 @@ gboolean reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageRe
     return TRUE;
 }
 
+// The bridge's call text is the key, then "<callback> <error> ...": the answer goes to the callback.
+char const bridge_key[] = "bench-key-0123456789";
+char const bridge_world[] = "quill-bridge";
+
+gboolean reply_bridge(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer)
+{
+    GUniquePtr<char> text(jsc_value_to_string(value));
+    std::string_view call = text ? text.get() : "";
+    call.remove_prefix(std::min(call.size(), sizeof bridge_key - 1));
+    std::string answer = "[" + std::string(call.substr(0, call.find(' '))) + ",null]";
+    auto result = adopt_gref(jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
+    webkit_script_message_reply_return_value(reply, result.get());
+    return TRUE;
+}
+
+std::string read_text(char const* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+}
+
 void done(GObject* source, GAsyncResult* result, gpointer)
 {
     GUniqueOutPtr<GError> error;
@@ -89,12 +115,11 @@ void done(GObject* source, GAsyncResult* result, gpointer)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || !gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "usage: quill-bench-baseline SCRIPT.js (with a display)\n");
+    if ((argc != 2 && argc != 4) || !gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "usage: quill-bench-baseline SCRIPT.js [HOST_API.js TRANSPORT.js] (with a display)\n");
         return 2;
     }
-    std::ifstream file(argv[1]);
-    script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    script = read_text(argv[1]);
     loop.reset(g_main_loop_new(nullptr, FALSE));
 
     GUniquePtr<char> data_dir(g_dir_make_tmp("quill-baseline-XXXXXX", nullptr));
@@ -114,6 +139,23 @@ int main(int argc, char** argv)
     WebKitUserScript* relay = webkit_user_script_new_for_world(relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, relay_world, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, relay);
     webkit_user_script_unref(relay);
+
+    if (argc == 4) {
+        std::string transport = read_text(argv[3]);
+        static constexpr std::string_view placeholder = "__QUILL_INVOKE_KEY__";
+        if (auto at = transport.find(placeholder); at != std::string::npos)
+            transport.replace(at, placeholder.size(), std::string("\"") + bridge_key + "\"");
+        g_signal_connect(content, "script-message-with-reply-received::quillIpc", G_CALLBACK(reply_bridge), nullptr);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillIpc", bridge_world);
+        WebKitUserScript* scripts[] = {
+            webkit_user_script_new(read_text(argv[2]).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+            webkit_user_script_new_for_world(transport.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr, nullptr),
+        };
+        for (auto* added : scripts) {
+            webkit_user_content_manager_add_script(content, added);
+            webkit_user_script_unref(added);
+        }
+    }
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
