@@ -107,6 +107,11 @@ void load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
     char const* uri = webkit_web_view_get_uri(webview);
     if (is_app_origin_uri(uri))
         return;
+    if (webkit_web_view_can_go_back(webview)) {
+        std::fprintf(stderr, "quillmere: the main window showed %s; going back to the app\n", uri ? uri : "");
+        webkit_web_view_go_back(webview);
+        return;
+    }
     std::fprintf(stderr, "quillmere: the main window showed %s; loading the app again\n", uri ? uri : "");
     webkit_web_view_load_uri(webview, static_cast<AppPage*>(data)->uri.c_str());
 }

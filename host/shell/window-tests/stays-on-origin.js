@@ -73,7 +73,9 @@ const cases = [
 	}],
 	['https that fails to load', () => (location.href = 'https://host.invalid/https')],
 	['data:', () => (location.href = 'data:text/html,<p>away</p>')],
-	['file:', () => (location.href = 'file:///etc/hostname')]
+	['file:', () => (location.href = 'file:///etc/hostname')],
+	// Shown at once, without a response to refuse: the window goes back to the app's page, as it was.
+	['about:blank', () => (location.href = 'about:blank')]
 ];
 const stayed = [];
 for (const [name, navigate] of cases) {

@@ -1,4 +1,9 @@
 # The main window never leaves the app's origin; web addresses go to the user's browser instead.
 add_test(NAME window.shell.stays-on-origin
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/stays-on-origin.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
-set_tests_properties(window.shell.stays-on-origin PROPERTIES LABELS "window" TIMEOUT 240)
+# A web link dragged from another program and dropped onto the window.
+add_executable(quill-drag-source ${CMAKE_CURRENT_LIST_DIR}/DragSource.cpp)
+target_link_libraries(quill-drag-source PRIVATE PkgConfig::GTK)
+add_test(NAME window.shell.dropped-link
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/dropped-link.sh $<TARGET_FILE:quillmere-page-test> $<TARGET_FILE:quill-drag-source> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.shell.stays-on-origin window.shell.dropped-link PROPERTIES LABELS "window" TIMEOUT 240)

@@ -1,0 +1,33 @@
+// A web link dragged from another program (quill-drag-source) and dropped onto the page with the
+// real pointer: WebKit would take the window to it. The window stays on the app, its page lives on
+// and answers; dropped-link.sh checks that the link went to the browser instead.
+const host = window.__QUILL_HOST__;
+const start = location.href;
+// The page takes no drop, so it sees no drop event: the drag over it shows that the link reached it.
+let dragged = false;
+window.addEventListener('dragover', () => (dragged = true), true);
+const drag = [
+	"src=$(xdotool search --onlyvisible --name '^quill-drag-source$' | head -n 1)",
+	"dst=$(xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' | head -n 1)",
+	'[ -n "$src" ] && [ -n "$dst" ] || exit 3',
+	'xdotool mousemove --window "$src" 40 40 mousedown 1',
+	'for step in 4 8 12 16 20 24; do xdotool mousemove --window "$src" $((40 + step)) 40; sleep 0.1; done',
+	'for step in 0 10 20 30; do xdotool mousemove --window "$dst" $((300 + step)) 300; sleep 0.3; done',
+	'xdotool mouseup 1'
+].join('\n');
+const output = [];
+helperSettings.detail = () => output.join('\n');
+const code = await new Promise((resolve, reject) => {
+	const id = host.transformCallback((frame) => {
+		if (frame?.message?.event === 'Stdout' || frame?.message?.event === 'Stderr') output.push(frame.message.payload);
+		if (frame?.message?.event === 'Terminated') resolve(frame.message.payload.code);
+	});
+	host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', drag], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
+});
+if (code !== 0) fail(`the drag ended with ${code}`);
+await until(() => dragged, 'the link dragged over the page');
+await sleep(2000);
+if (location.href !== start) fail(`the window moved to ${location.href}`);
+const joined = await host.invoke('plugin:path|join', { paths: ['/w', 'dropped'] });
+if (joined !== '/w/dropped') fail(`the page answered ${JSON.stringify(joined)}`);
+return { dragged, stayed: start };
