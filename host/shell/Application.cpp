@@ -350,14 +350,18 @@ Result<void> Application::create_window(WindowConfig const& config)
     auto content = adopt_gref(webkit_user_content_manager_new());
     // Only the app's own top-frame pages get the transport: no other origin and no frame ever sees
     // it or the invoke key. Without it, the host page API in any other frame reaches nothing.
-    char const* const allow_list[] = { app_origin_pattern, nullptr };
+    auto patterns = user_script_patterns(page_origins());
+    std::vector<char const*> allow_list;
+    for (auto const& pattern : patterns)
+        allow_list.push_back(pattern.c_str());
+    allow_list.push_back(nullptr);
     auto add_script = [&](WebKitUserScript* script) {
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     };
     for (auto const& [source, world] : m_bootstrap_scripts) {
         if (world == ApplicationBuilder::ScriptWorld::Transport)
-            add_script(webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, transport_world_name, allow_list, nullptr));
+            add_script(webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, transport_world_name, allow_list.data(), nullptr));
         else
             add_script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     }
@@ -381,7 +385,7 @@ Result<void> Application::create_window(WindowConfig const& config)
         g_signal_connect(webview_widget, "drag-drop", G_CALLBACK(drag_drop), window);
     }
     // The index document is the origin's root: the page's router then sees the path "/".
-    auto page = std::string(app_origin) + "/" + (config.url == "index.html" ? std::string() : config.url);
+    auto page = page_origins().start + "/" + (config.url == "index.html" ? std::string() : config.url);
     keep_on_app_origin(window->webview, page);
     g_signal_connect(webview_widget, "web-process-terminated", G_CALLBACK(web_process_terminated), window);
     window->start_uri = page;

@@ -121,7 +121,7 @@ ParsedCall parse_ipc_request(std::string_view path, HeaderLookup const& header, 
         return dropped();
     // A frame of another origin that holds the key still never reaches a command.
     char const* origin = header("Origin");
-    if (!origin || std::string_view(origin) != app_origin)
+    if (!origin || !is_app_origin(origin))
         return refused(std::string("calls are taken only from ") + app_origin);
     if (body.size() > max_call_body_size)
         return refused(oversize_body_text());

@@ -16,7 +16,7 @@ namespace {
 
 void add_cors_headers(SoupMessageHeaders* headers)
 {
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", app_origin);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origins().start.c_str());
     soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Quill-Response");
 }
 

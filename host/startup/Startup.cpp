@@ -8,6 +8,7 @@
 #include "plugins/os/OsPlugin.h"
 #include "plugins/path/PathPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
+#include "shell/AppOrigin.h"
 #include "shell/Fatal.h"
 #include "shell/FatalSignals.h"
 
@@ -146,6 +147,9 @@ void start(Options options)
     // Lives until the process ends; the shell borrows from it.
     static std::optional<context::Context> context;
     context = create_context(make_application_context);
+    // A shipped build keeps to the app's origin whatever the configuration's development URL says.
+    if (auto origins = shell::use_page_origins(context->config.build.dev_url.get()); origins.is_error())
+        shell::fatal("error while running the application: " + origins.error().message);
     bridge::install(builder, context->authority);
 
     auto path = plugins::make_path_plugin();
