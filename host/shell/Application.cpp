@@ -3,6 +3,7 @@
 #include "DropTracker.h"
 #include "Fatal.h"
 #include "GRefPtr.h"
+#include "GUniquePtrWebKit.h"
 #include "AppOrigin.h"
 #include "AssetScheme.h"
 #include "IpcScheme.h"
@@ -79,16 +80,14 @@ Result<void> set_up(Plugin const& plugin, App& app)
 std::vector<std::string> dropped_paths(GtkSelectionData* data)
 {
     std::vector<std::string> paths;
-    gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
-    for (auto** uri = uris; uri && *uri; ++uri) {
-        if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+    GUniquePtr<char*> uris(data ? gtk_selection_data_get_uris(data) : nullptr);
+    for (auto** uri = uris.get(); uri && *uri; ++uri) {
+        if (GCharPtr path { g_filename_from_uri(*uri, nullptr, nullptr) }) {
             // The page's texts are UTF-8: it could never name an item that is not, so none is admitted.
-            if (g_utf8_validate(path, -1, nullptr))
-                paths.emplace_back(path);
-            g_free(path);
+            if (g_utf8_validate(path.get(), -1, nullptr))
+                paths.emplace_back(path.get());
         }
     }
-    g_strfreev(uris);
     return paths;
 }
 
@@ -172,7 +171,7 @@ Result<std::unique_ptr<Application>> ApplicationBuilder::build(ShellContext cont
         char const* display = g_getenv("DISPLAY");
         fatal(std::string("Failed to setup app: cannot open display") + (display ? std::string(" \"") + display + "\"" : std::string()));
     }
-    app->m_loop = g_main_loop_new(nullptr, FALSE);
+    app->m_loop.reset(g_main_loop_new(nullptr, FALSE));
 
     // 4. The core plug-ins, each set up as it is added.
     for (char const* name : core_plugin_names) {
@@ -204,11 +203,7 @@ Result<std::unique_ptr<Application>> ApplicationBuilder::build(ShellContext cont
     return app;
 }
 
-Application::~Application()
-{
-    if (m_loop)
-        g_main_loop_unref(m_loop);
-}
+Application::~Application() = default;
 
 Plugin const* Application::find_plugin(std::string_view name) const
 {
@@ -287,7 +282,7 @@ void Application::exit(int code)
     m_exiting = true;
     m_exit_code = code;
     emit(AppEvent { AppEvent::Kind::Exit, code, {} });
-    g_main_loop_quit(m_loop);
+    g_main_loop_quit(m_loop.get());
 }
 
 int Application::run()
@@ -299,7 +294,7 @@ int Application::run()
         if (created.is_error())
             fatal("Failed to setup app: " + created.error().message);
         return G_SOURCE_REMOVE; }, this, nullptr);
-    g_main_loop_run(m_loop);
+    g_main_loop_run(m_loop.get());
     return m_exit_code;
 }
 
@@ -309,11 +304,11 @@ Result<void> Application::create_windows()
         return make_error("could not create the data folder " + m_data_dir + ": " + os_error_text(errno));
     auto cache_dir = std::string(g_get_user_cache_dir()) + "/" + m_context.identifier;
     auto manager = adopt_gref(webkit_website_data_manager_new("base-data-directory", m_data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-    m_web_context = webkit_web_context_new_with_website_data_manager(manager.get());
+    m_web_context = adopt_gref(webkit_web_context_new_with_website_data_manager(manager.get()));
     if (!m_web_context)
         return make_error("could not create the web context");
-    register_asset_scheme(m_web_context, *this);
-    register_ipc_scheme(m_web_context, *this);
+    register_asset_scheme(m_web_context.get(), *this);
+    register_ipc_scheme(m_web_context.get(), *this);
     for (auto const& config : m_context.windows) {
         if (config.create)
             QUILL_TRY(create_window(config));
@@ -356,8 +351,8 @@ Result<void> Application::create_window(WindowConfig const& config)
         allow_list.push_back(pattern.c_str());
     allow_list.push_back(nullptr);
     auto add_script = [&](WebKitUserScript* script) {
-        webkit_user_content_manager_add_script(content.get(), script);
-        webkit_user_script_unref(script);
+        GUniquePtr<WebKitUserScript> owned(script);
+        webkit_user_content_manager_add_script(content.get(), owned.get());
     };
     for (auto const& [source, world] : m_bootstrap_scripts) {
         if (world == ApplicationBuilder::ScriptWorld::Transport)
@@ -370,7 +365,7 @@ Result<void> Application::create_window(WindowConfig const& config)
             add_script(webkit_user_script_new(plugin.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     }
 
-    auto* webview_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "user-content-manager", content.get(), nullptr));
+    auto* webview_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(), "user-content-manager", content.get(), nullptr));
     if (!webview_widget) {
         gtk_widget_destroy(window->window);
         return make_error("could not create the web view of `" + config.label + "`");

@@ -2,6 +2,8 @@
 
 #include "App.h"
 #include "AssetProvider.h"
+#include "GRefPtr.h"
+#include "GUniquePtr.h"
 #include "Ipc.h"
 #include "Plugin.h"
 #include "PluginStore.h"
@@ -16,7 +18,6 @@
 #include <typeindex>
 #include <vector>
 
-typedef struct _GMainLoop GMainLoop;
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace quill::shell {
@@ -151,8 +152,8 @@ private:
     std::string m_data_dir;
     std::vector<WindowCreatedHook> m_window_created_hooks;
     std::vector<std::unique_ptr<MainWindow>> m_windows;
-    GMainLoop* m_loop { nullptr };
-    WebKitWebContext* m_web_context { nullptr };
+    GUniquePtr<GMainLoop> m_loop;
+    GRefPtr<WebKitWebContext> m_web_context;
     int m_exit_code { 0 };
     bool m_exiting { false };
     std::optional<Error> m_fatal;

@@ -31,9 +31,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
         if (!content)
             continue;
         auto size = content->size();
-        GBytes* bytes = bytes_from(std::move(*content));
-        auto stream = adopt_gref(g_memory_input_stream_new_from_bytes(bytes));
-        g_bytes_unref(bytes);
+        auto stream = adopt_gref(g_memory_input_stream_new_from_bytes(bytes_from(std::move(*content)).get()));
         auto response = adopt_gref(webkit_uri_scheme_response_new(stream.get(), gint64(size)));
         webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
         std::string type(asset_content_type(key));

@@ -54,9 +54,7 @@ private:
         if (m_answered.exchange(true))
             return;
         auto finish = [request = m_request, marker, content_type, body = std::move(body)]() mutable {
-            GBytes* bytes = bytes_from(std::move(body));
-            finish_ipc(request.get(), marker, content_type, bytes);
-            g_bytes_unref(bytes);
+            finish_ipc(request.get(), marker, content_type, bytes_from(std::move(body)).get());
         };
         if (is_main_thread())
             finish();

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "CallParsing.h"
 #include "GRefPtr.h"
+#include "GUniquePtrWebKit.h"
 #include "TransportSupport.h"
 
 #include <atomic>
@@ -13,14 +14,9 @@ namespace quill::shell {
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyDeleter>;
-
 // The reply and the script context its value is made in; both belong to the main thread.
 struct PendingReply {
-    ReplyPtr reply;
+    GUniquePtr<WebKitScriptMessageReply> reply;
     GRefPtr<JSCContext> context;
 };
 

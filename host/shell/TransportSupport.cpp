@@ -12,10 +12,10 @@ std::string dump_answer_json(nlohmann::json const& value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-GBytes* bytes_from(std::vector<std::uint8_t> content)
+GUniquePtr<GBytes> bytes_from(std::vector<std::uint8_t> content)
 {
     auto* owned = new std::vector<std::uint8_t>(std::move(content));
-    return g_bytes_new_with_free_func(owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
+    return GUniquePtr<GBytes>(g_bytes_new_with_free_func(owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned));
 }
 
 void finish_with_error(WebKitURISchemeRequest* request, int code, std::string const& message)

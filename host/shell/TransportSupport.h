@@ -27,7 +27,7 @@ class Application;
 std::string dump_answer_json(nlohmann::json const& value);
 
 // Hands the bytes to GLib without a copy.
-GBytes* bytes_from(std::vector<std::uint8_t> content);
+GUniquePtr<GBytes> bytes_from(std::vector<std::uint8_t> content);
 
 void finish_with_error(WebKitURISchemeRequest*, int code, std::string const& message);
 
