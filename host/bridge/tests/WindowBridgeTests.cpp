@@ -128,13 +128,18 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
                 return;
             ++steps->loads;
             bool first = steps->loads == 1;
-            // A page of another origin gets no transport: nothing takes its calls.
-            auto body = first || steps->label != "main" ? std::string(call_join) + (first ? early_answer : "") + (first && steps->label == "main" ? frame_probe : "") + return_now
-                                                        : std::string("return { host: typeof window.__QUILL_HOST__, taken: !document.dispatchEvent(new CustomEvent('quill-bridge-call', { detail: '1 2 \\\"plugin:path|join\\\"\\n{}', cancelable: true })) };");
+            if (!first) {
+                // The main window was sent to another origin: it must come back to the app's page,
+                // whose transport still answers. Loads of the foreign page itself are not waited on.
+                char const* uri = webkit_web_view_get_uri(view);
+                if (!uri || !std::string_view(uri).starts_with("quill://localhost/"))
+                    return;
+            }
+            auto body = std::string(call_join) + (first ? early_answer : "") + (first && steps->label == "main" ? frame_probe : "") + return_now;
             run_js(view, body, [steps, view, first](std::string answer) {
-                (*steps->answers)[steps->label + (first ? "/app" : "/remote")] = answer;
+                (*steps->answers)[steps->label + (first ? "/app" : "/back")] = answer;
                 if (first && steps->label == "main") {
-                    // The same web view, now showing a page of another origin.
+                    // The same web view, now given a page of another origin.
                     webkit_web_view_load_html(view, "<!doctype html><p>elsewhere</p>", "https://example.com/");
                     return;
                 }
@@ -167,5 +172,5 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
     EXPECT_EQ(code, 0) << "timed out";
     EXPECT_EQ(parsed(answers["main/app"]), nlohmann::json::parse(R"({"ok":"joined","early":{"ok":"joined"},"frame":{"host":"object","ipc":"undefined"}})"));
     EXPECT_EQ(parsed(answers["other/app"]), nlohmann::json::parse(R"({"error":"Command plugin:path|join not allowed by ACL","early":{"error":"Command plugin:path|join not allowed by ACL"}})"));
-    EXPECT_EQ(parsed(answers["main/remote"]), nlohmann::json::parse(R"({"host":"object","taken":false})"));
+    EXPECT_EQ(parsed(answers["main/back"]), nlohmann::json::parse(R"({"ok":"joined"})"));
 }
