@@ -25,15 +25,9 @@ cat >"$work/site/frame.html" <<'HTML'
 })()</script>
 HTML
 sed -i "s|MARKERS|$work/markers|" "$work/site/frame.html"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL: the http server did not start" >&2; exit 1; }
-sed -e "s|HTTP_PAGE|http://127.0.0.1:$port/frame.html|" -e "s|MARKERS|$work/markers|" "$dir/foreign-frames.js" >"$work/foreign-frames.js"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window-tests/local-web.sh"
+serve_folder "$work/site"
+sed -e "s|HTTP_PAGE|$web/frame.html|" -e "s|MARKERS|$work/markers|" "$dir/foreign-frames.js" >"$work/foreign-frames.js"
 "$harness" "$work/foreign-frames.js" --expose-invoke-key --timeout 90
 for _ in $(seq 50); do
     [ -e "$work/markers/app" ] && break

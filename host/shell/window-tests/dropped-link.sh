@@ -11,5 +11,5 @@ start_web_session
 source_pid=$!
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; kill "$source_pid" 2>/dev/null || true; [ -n "$display" ] && kill "$display" 2>/dev/null; rm -rf "$work"' EXIT
 "$harness" "$dir/dropped-link.js" --timeout 120
-expect_handed "$web/dropped.html"
+expect_opened "$work" "$web/dropped.html"
 echo "the dropped link went to the browser; the window stayed on the app"

@@ -11,6 +11,6 @@ echo '<!doctype html><script>top.location.href = location.origin + "/from-frame"
 start_web_session
 sed "s|WEB|$web|" "$dir/stays-on-origin.js" >"$work/stays-on-origin.js"
 "$harness" "$work/stays-on-origin.js" --timeout 120
-expect_handed "$web/window-open" "$web/href" "$web/location" "$web/assign" "$web/replace" "$web/link" "$web/user-link" "$web/blank-link" \
+expect_opened "$work" "$web/window-open" "$web/href" "$web/location" "$web/assign" "$web/replace" "$web/link" "$web/user-link" "$web/blank-link" \
     "$web/form-post" "$web/form-get?q=1" "$web/form-blank?q=1" "$web/meta" "$web/moved/" 'https://host.invalid/https'
 echo "the window stayed on the app; the browser got the web addresses"
