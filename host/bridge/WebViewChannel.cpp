@@ -136,20 +136,12 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
 
     auto& view = *outbox->view;
     auto webview = shell::adopt_gref(static_cast<WebKitWebView*>(g_weak_ref_get(&view.ref)));
-    if (webview && view.alive && !shell::is_app_origin_uri(webkit_web_view_get_uri(webview.get()))) {
-        // A page of another origin never gets a child's output; the app's page that asked for it
-        // is gone, so what waits goes.
-        release_held(*outbox, batch);
-        {
-            std::lock_guard lock(outbox->mutex);
-            release_held(*outbox, outbox->waiting);
-            outbox->sending = false;
-        }
-        outbox->room.notify_all();
-        return;
-    }
-    if (!webview || !view.alive) {
-        view.alive = false;
+    bool closed = !webview || !view.alive;
+    // A page of another origin never gets a child's output: the app's page that asked for it is
+    // gone, as it is when the view closed, so what waits goes.
+    if (closed || !shell::is_app_origin_uri(webkit_web_view_get_uri(webview.get()))) {
+        if (closed)
+            view.alive = false;
         release_held(*outbox, batch);
         {
             std::lock_guard lock(outbox->mutex);
