@@ -2,6 +2,15 @@
 // a warm-up, then batches of sequential calls. The page's timer may count whole milliseconds, so
 // single calls are not timed: the figures are the mean over the batches and the median of the
 // batch means.
+const batchFigures = (means) => {
+	const mean = means.reduce((sum, value) => sum + value, 0) / means.length;
+	const sorted = [...means].sort((a, b) => a - b);
+	return {
+		mean_ms: +mean.toFixed(4),
+		median_of_batch_means_ms: +sorted[sorted.length >> 1].toFixed(4),
+		calls_per_second: Math.round(1000 / mean)
+	};
+};
 const measureBatches = async (call, batches = 20, perBatch = 200) => {
 	for (let i = 0; i < 200; i++) await call();
 	const means = [];
@@ -10,11 +19,21 @@ const measureBatches = async (call, batches = 20, perBatch = 200) => {
 		for (let i = 0; i < perBatch; i++) await call();
 		means.push((performance.now() - start) / perBatch);
 	}
-	const mean = means.reduce((sum, value) => sum + value, 0) / means.length;
-	const sorted = [...means].sort((a, b) => a - b);
-	return {
-		mean_ms: +mean.toFixed(4),
-		median_of_batch_means_ms: +sorted[sorted.length >> 1].toFixed(4),
-		calls_per_second: Math.round(1000 / mean)
-	};
+	return batchFigures(means);
+};
+// The same for several calls at once, their batches taking turns, so that a change in the load of a
+// shared machine falls on all of them alike; each gets the figures of measureBatches.
+const measureInterleaved = async (calls, batches = 20, perBatch = 200) => {
+	const names = Object.keys(calls);
+	for (const name of names) for (let i = 0; i < 200; i++) await calls[name]();
+	const means = Object.fromEntries(names.map((name) => [name, []]));
+	for (let batch = 0; batch < batches; batch++) {
+		for (const name of names) {
+			const call = calls[name];
+			const start = performance.now();
+			for (let i = 0; i < perBatch; i++) await call();
+			means[name].push((performance.now() - start) / perBatch);
+		}
+	}
+	return Object.fromEntries(names.map((name) => [name, batchFigures(means[name])]));
 };
