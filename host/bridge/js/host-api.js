@@ -4,14 +4,25 @@
 	if (Object.prototype.hasOwnProperty.call(window, '__QUILL_HOST__')) return;
 
 	const callbacks = new Map();
+	const random = window.crypto;
 
-	function randomId() {
-		return window.crypto.getRandomValues(new Uint32Array(1))[0];
+	// Ids are drawn from the cryptographic source a block at a time: one draw and no new array per id.
+	const drawn = new Uint32Array(64);
+	let unused = 0;
+
+	function freshId() {
+		for (;;) {
+			if (unused === 0) {
+				random.getRandomValues(drawn);
+				unused = drawn.length;
+			}
+			const id = drawn[--unused];
+			if (!callbacks.has(id)) return id;
+		}
 	}
 
 	function transformCallback(handler, once = false) {
-		let id = randomId();
-		while (callbacks.has(id)) id = randomId();
+		const id = freshId();
 		callbacks.set(id, (value) => {
 			// A "once" entry goes before its handler runs, so a re-entrant answer finds it gone.
 			if (once) callbacks.delete(id);
@@ -69,14 +80,20 @@
 
 	function invoke(cmd, args = {}, options) {
 		return new Promise((resolve, reject) => {
-			const callback = transformCallback((value) => {
-				unregisterCallback(error);
+			// Both once entries: either goes, with its partner, before its handler runs.
+			const callback = freshId();
+			let error = freshId();
+			while (error === callback) error = freshId();
+			callbacks.set(callback, (value) => {
+				callbacks.delete(callback);
+				callbacks.delete(error);
 				resolve(value);
-			}, true);
-			const error = transformCallback((value) => {
-				unregisterCallback(callback);
+			});
+			callbacks.set(error, (value) => {
+				callbacks.delete(callback);
+				callbacks.delete(error);
 				reject(value);
-			}, true);
+			});
 			const text = callback + ' ' + error + ' ' + stringify(String(cmd)) + '\n' + stringify(args);
 			if (waiting.length === 0 && send(text)) return;
 			waiting.push(text);

@@ -15,6 +15,11 @@
 		document.dispatchEvent(new CustomEvent(answerEvent, { detail: text }));
 	}
 
+	// The host's reply is the answer's text; a call it dropped gets no text.
+	function answerReply(reply) {
+		if (typeof reply === 'string') answer(reply);
+	}
+
 	// The text is "<callback> <error> <command key as JSON>\n<arguments as JSON>".
 	function parts(text) {
 		const lineEnd = text.indexOf('\n');
@@ -59,13 +64,7 @@
 		const text = event.detail;
 		if (!usePost) {
 			try {
-				// The host's reply is the answer's text; a call it dropped gets no text.
-				handler.postMessage(invokeKey + text).then(
-					(reply) => {
-						if (typeof reply === 'string') answer(reply);
-					},
-					(failure) => answer(JSON.stringify([Number(parts(text).error), String(failure)]))
-				);
+				handler.postMessage(invokeKey + text).then(answerReply, (failure) => answer(JSON.stringify([Number(parts(text).error), String(failure)])));
 				return;
 			} catch (failure) {
 				console.warn('[quill] the message handler failed; using the IPC scheme from now on', failure);
