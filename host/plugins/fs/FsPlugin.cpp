@@ -85,26 +85,57 @@ CheckedEntry open_checked(FsScope const& scope, std::string const& resolved)
     return entry;
 }
 
+// The common case in three system calls: the path as sent is opened as the system resolves it, and
+// the scope decides on where the descriptor really is, so whatever was swapped in on the way, what
+// was checked is what was opened. Nothing found this way (a missing entry, one the scope refuses)
+// goes the whole way below, which gives every other answer.
+std::optional<CheckedEntry> open_admitted_directly(FsScope const& scope, std::string const& sent)
+{
+    if (!path::is_absolute(sent) || sent.find('\0') != std::string::npos)
+        return std::nullopt;
+    CheckedEntry entry;
+    entry.fd = UniqueFd(open(sent.c_str(), O_PATH | O_CLOEXEC));
+    if (!entry.fd)
+        return std::nullopt;
+    auto really = descriptor_path(entry.fd.get());
+    if (really.empty() || !scope.admits_resolved(really) || fstat(entry.fd.get(), &entry.info) != 0)
+        return std::nullopt;
+    return entry;
+}
+
+// The entry a call reaches under the path it sent: opened, or with its open's errno; or the
+// refusal "forbidden path: " + the path as sent.
+Result<CheckedEntry> open_sent(FsScope const& scope, std::string const& sent)
+{
+    if (auto direct = open_admitted_directly(scope, sent))
+        return std::move(*direct);
+    auto resolved = scope.check(sent);
+    if (resolved.is_error())
+        return resolved.release_error();
+    auto entry = open_checked(scope, resolved.value());
+    if (entry.forbidden)
+        return make_error("forbidden path: " + sent);
+    return entry;
+}
+
 void exists(FsScope const& scope, shell::Invocation& call)
 {
     auto path = call.string_arg("path");
     if (path.is_error())
         return call.responder->reject(path.error().message);
-    auto resolved = scope.check(path.value());
-    if (resolved.is_error())
-        return call.responder->reject(resolved.error().message);
     // A missing or unreadable entry is an answer, not a failure.
-    auto entry = open_checked(scope, resolved.value());
-    if (entry.forbidden)
-        return call.responder->reject("forbidden path: " + path.value());
-    call.responder->resolve(bool(entry.fd));
+    auto entry = open_sent(scope, path.value());
+    if (entry.is_error())
+        return call.responder->reject(entry.error().message);
+    call.responder->resolve(bool(entry.value().fd));
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(FsScope const& scope, std::string const& sent, std::string const& resolved)
+Result<std::vector<std::uint8_t>> read_whole_file(FsScope const& scope, std::string const& sent)
 {
-    auto entry = open_checked(scope, resolved);
-    if (entry.forbidden)
-        return make_error("forbidden path: " + sent);
+    auto opened = open_sent(scope, sent);
+    if (opened.is_error())
+        return opened.release_error();
+    auto entry = opened.release_value();
     if (!entry.fd)
         return make_error("failed to open file at path: " + sent + " with error: " + os_error_text(entry.open_error));
     if (S_ISDIR(entry.info.st_mode))
@@ -141,10 +172,7 @@ void read_text_file(std::shared_ptr<FsScope> scope, shell::Invocation& call)
     if (path.is_error())
         return call.responder->reject(path.error().message);
     auto queued = shell::Executor::shared().spawn([scope = std::move(scope), sent = path.release_value(), responder = call.responder] {
-        auto resolved = scope->check(sent);
-        if (resolved.is_error())
-            return responder->reject(resolved.error().message);
-        auto bytes = read_whole_file(*scope, sent, resolved.value());
+        auto bytes = read_whole_file(*scope, sent);
         if (bytes.is_error())
             return responder->reject(bytes.error().message);
         responder->resolve_raw(bytes.release_value());

@@ -28,6 +28,9 @@ protected:
         app.folder = (root / "data").string();
         write("ws/proj/package.json", "{\"name\":\"p\"}");
         write("ws/proj/sub/deep.json", "{}");
+        fs::create_symlink("package.json", root / "ws/proj/link-in");
+        fs::create_symlink("../../data/fs-scope.json", root / "ws/proj/link-out");
+        fs::create_symlink("gone.json", root / "ws/proj/link-nowhere");
         auto state = (root / "data/fs-scope.json").string();
         std::ofstream(state) << nlohmann::json { { "folders", { { { "path", (root / "ws/proj").string() } } } } }.dump();
         auto made = plugins::make_fs_plugin();
@@ -79,7 +82,9 @@ TEST_P(FsExists, AnswersAtOnce)
 INSTANTIATE_TEST_SUITE_P(Cases, FsExists,
     ::testing::Values(ExistsCase { "present", "ws/proj/package.json", true }, ExistsCase { "missing", "ws/proj/yarn.lock", false },
         ExistsCase { "folder", "ws/proj/sub", true }, ExistsCase { "two_down", "ws/proj/sub/deep.json", std::nullopt },
-        ExistsCase { "dot_dot_out", "ws/proj/../../data/fs-scope.json", std::nullopt }),
+        ExistsCase { "dot_dot_out", "ws/proj/../../data/fs-scope.json", std::nullopt }, ExistsCase { "link_in", "ws/proj/link-in", true },
+        ExistsCase { "link_out", "ws/proj/link-out", std::nullopt }, ExistsCase { "link_nowhere", "ws/proj/link-nowhere", false },
+        ExistsCase { "through_link_out", "ws/proj/link-out/../fs-scope.json", std::nullopt }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(FsPluginTest, ReadAnswersTheBytesUnchanged)
