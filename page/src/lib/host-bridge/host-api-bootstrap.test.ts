@@ -84,6 +84,24 @@ describe('host page API', () => {
 		expect(warn).toHaveBeenCalledTimes(2);
 	});
 
+	test('callback ids come from the cryptographic source and never repeat a registered one', () => {
+		const win = freshWindow();
+		// A source that repeats itself, as a random one may: a whole draw of 7s, then of 9s.
+		const draws = [7, 9];
+		const drawn: number[] = [];
+		win.crypto.getRandomValues = (array: Uint32Array) => {
+			array.fill(draws.shift() ?? 0);
+			drawn.push(array[0]);
+			return array;
+		};
+		win.eval(hostApi);
+		const host = win.__QUILL_HOST__;
+		const first = host.transformCallback(() => {});
+		const second = host.transformCallback(() => {});
+		expect([first, second]).toEqual([7, 9]);
+		expect(drawn).toEqual([7, 9]);
+	});
+
 	test('the host page API cannot be replaced by the page', () => {
 		const win = freshWindow();
 		win.eval(hostApi);
