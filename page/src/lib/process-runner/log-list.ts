@@ -47,25 +47,30 @@ export class LogLines {
 	}
 
 	push(entry: LogEntry): void {
+		this.pushLine(entry.type, entry.content, entry.timestamp);
+	}
+
+	/** Adds one line from its parts, without an entry object for it. */
+	pushLine(type: LogEntry['type'], content: string, timestamp: string): void {
 		const index = this.#length;
 		if (index === this.#types.length) {
 			const types = new Uint8Array(index * 2);
 			types.set(this.#types);
 			this.#types = types;
 		}
-		const code = typeCodes[entry.type];
+		const code = typeCodes[type];
 		if (code === undefined) {
 			this.#types[index] = otherType;
-			this.#otherTypes.set(index, entry.type);
+			this.#otherTypes.set(index, type);
 		} else {
 			this.#types[index] = code;
 		}
 		const stamps = this.#stamps;
-		if (stamps.length === 0 || stamps[stamps.length - 1] !== entry.timestamp) {
+		if (stamps.length === 0 || stamps[stamps.length - 1] !== timestamp) {
 			this.#stampStarts.push(index);
-			stamps.push(entry.timestamp);
+			stamps.push(timestamp);
 		}
-		this.#open.push(String(entry.content));
+		this.#open.push(String(content));
 		this.#length = index + 1;
 		if (this.#open.length === blockSize) this.#seal();
 	}
@@ -93,6 +98,27 @@ export class LogLines {
 		if (block === this.#texts.length) return this.#open[i];
 		const ends = this.#ends[block];
 		return this.#texts[block].slice(i === 0 ? 0 : ends[i - 1], ends[i]);
+	}
+
+	/**
+	 * The string that holds line `index`'s content, from `textStart` to `textEnd`: reading a line
+	 * this way makes no string of its own.
+	 */
+	text(index: number): string {
+		const block = index >> blockShift;
+		return block === this.#texts.length ? this.#open[index & (blockSize - 1)] : this.#texts[block];
+	}
+
+	textStart(index: number): number {
+		const block = index >> blockShift;
+		const i = index & (blockSize - 1);
+		return block === this.#texts.length || i === 0 ? 0 : this.#ends[block][i - 1];
+	}
+
+	textEnd(index: number): number {
+		const block = index >> blockShift;
+		const i = index & (blockSize - 1);
+		return block === this.#texts.length ? this.#open[i].length : this.#ends[block][i];
 	}
 
 	timestamp(index: number): string {
@@ -131,6 +157,11 @@ export class LogSnapshot implements LogList {
 	/** The log this snapshot reads, the same object for every snapshot of it. */
 	get log(): object {
 		return this.#backing;
+	}
+
+	/** The lines it reads when they are kept as data, for reading them without entries. */
+	get lines(): LogLines | undefined {
+		return this.#backing instanceof LogLines ? this.#backing : undefined;
 	}
 
 	/** True when both snapshots read the same log, so the shorter one is a prefix of the longer. */

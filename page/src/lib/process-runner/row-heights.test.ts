@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { RowHeights, estimateRow, viewPosition, type RowMetrics } from './row-heights';
-import type { LogEntry } from './log-list';
+import { LogLines, LogSnapshot, type LogEntry } from './log-list';
 
 const metrics: RowMetrics = { charsPerLine: 10, oneLine: 20, lineHeight: 16, gap: 4, promptChars: 2 };
 
@@ -37,6 +37,32 @@ function filled(contents: string[]): RowHeights {
 }
 
 describe('RowHeights', () => {
+	test('a log kept as data is estimated as its entries are, in full blocks of lines and in the one being filled', () => {
+		// Prompts, exit lines, wrapped, broken and empty lines, on both sides of where a block of lines ends.
+		const kinds: LogEntry[] = [
+			{ type: 'info', content: '$ abcdef', timestamp: '' },
+			{ type: 'info', content: 'Exited with code 0', timestamp: '' },
+			{ type: 'info', content: ' $ abcdef', timestamp: '' },
+			out('a'.repeat(9) + '\n' + 'b'.repeat(11)),
+			out('one\n\n'),
+			out(''),
+			out('x'.repeat(25)),
+			{ type: 'stderr', content: 'two\nlines\n', timestamp: '' }
+		];
+		const entries = Array.from({ length: 2600 }, (_, i) => kinds[i % kinds.length]);
+		const lines = new LogLines();
+		for (const entry of entries) lines.push(entry);
+		const asData = new RowHeights(metrics);
+		asData.reset(new LogSnapshot(lines, lines.length));
+		const asEntries = new RowHeights(metrics);
+		asEntries.reset(entries);
+		for (const index of [0, 1, 2, 3, 4, 5, 6, 7, 1023, 1024, 1025, 2047, 2048, 2599]) {
+			expect(asData.height(index)).toBe(asEntries.height(index));
+			expect(asData.offsetOf(index)).toBeCloseTo(asEntries.offsetOf(index), 6);
+		}
+		expect(asData.total).toBeCloseTo(asEntries.total, 6);
+	});
+
 	test('offsets and rows at heights agree across blocks, with the gap between rows only', () => {
 		// Every seventh row wraps; 1000 rows span several blocks.
 		const contents = Array.from({ length: 1000 }, (_, i) => (i % 7 === 0 ? 'x'.repeat(25) : `${i}`));

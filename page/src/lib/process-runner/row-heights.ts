@@ -1,4 +1,4 @@
-import type { LogEntry, LogList } from './log-list';
+import { LogSnapshot, type LogEntry, type LogList } from './log-list';
 
 /** What the console's layout gives a row, read from the web view. */
 export interface RowMetrics {
@@ -23,35 +23,46 @@ let longestSegment = 0;
 
 /**
  * Lines a row's text takes with `charsPerLine` characters a line: the text is a blank and the
- * content, its line breaks kept and long lines broken anywhere. A final line break adds no line.
- * Sets `longestSegment` to the length of its longest piece between line breaks.
+ * content (`text` from `start` to `end`), its line breaks kept and long lines broken anywhere. A
+ * final line break adds no line. Sets `longestSegment` to the length of its longest piece between
+ * line breaks.
  */
-function textLines(content: string, lead: number, charsPerLine: number): number {
+function textLines(text: string, start: number, end: number, lead: number, charsPerLine: number): number {
 	let lines = 0;
-	let start = 0;
 	let extra = lead;
 	longestSegment = 0;
 	for (;;) {
-		const end = content.indexOf('\n', start);
-		const length = (end < 0 ? content.length : end) - start + extra;
+		let stop = text.indexOf('\n', start);
+		if (stop >= end) stop = -1;
+		const length = (stop < 0 ? end : stop) - start + extra;
 		if (length > longestSegment) longestSegment = length;
 		lines += length <= charsPerLine ? 1 : Math.ceil(length / charsPerLine);
-		if (end < 0 || end + 1 === content.length) return lines;
-		start = end + 1;
+		if (stop < 0 || stop + 1 === end) return lines;
+		start = stop + 1;
 		extra = 0;
 	}
 }
 
-function isPrompt(entry: LogEntry): boolean {
-	return entry.type === 'info' && typeof entry.content === 'string' && entry.content.startsWith('$');
+const dollar = 36;
+
+function estimateText(type: string, text: string, start: number, end: number, metrics: RowMetrics): number {
+	const prompt = type === 'info' && end > start && text.charCodeAt(start) === dollar;
+	const lead = 1 + (prompt ? metrics.promptChars : 0);
+	const lines = textLines(text, start, end, lead, Math.max(1, metrics.charsPerLine));
+	return lines === 1 ? metrics.oneLine : Math.max(metrics.oneLine, lines * metrics.lineHeight);
 }
 
 /** The estimated height of a row's own box, without the gap before it. */
 export function estimateRow(entry: LogEntry, metrics: RowMetrics): number {
 	const content = typeof entry.content === 'string' ? entry.content : '';
-	const lead = 1 + (isPrompt(entry) ? metrics.promptChars : 0);
-	const lines = textLines(content, lead, Math.max(1, metrics.charsPerLine));
-	return lines === 1 ? metrics.oneLine : Math.max(metrics.oneLine, lines * metrics.lineHeight);
+	return estimateText(entry.type, content, 0, content.length, metrics);
+}
+
+/** The estimated height of row `index` of `list`; a log kept as data is read without an entry per row. */
+function estimateAt(list: LogList, index: number, metrics: RowMetrics): number {
+	const lines = list instanceof LogSnapshot ? list.lines : undefined;
+	if (!lines) return estimateRow(list.at(index) as LogEntry, metrics);
+	return estimateText(lines.type(index), lines.text(index), lines.textStart(index), lines.textEnd(index), metrics);
 }
 
 /**
@@ -122,7 +133,7 @@ export class RowHeights {
 				sum = 0;
 				longest = 0;
 			}
-			sum += estimateRow(list.at(i) as LogEntry, metrics) + (i > 0 ? metrics.gap : 0);
+			sum += estimateAt(list, i, metrics) + (i > 0 ? metrics.gap : 0);
 			if (longestSegment > longest) longest = longestSegment;
 		}
 		this.#estimated[block] = sum;
@@ -158,7 +169,7 @@ export class RowHeights {
 	/** The height of row `index` with the gap before it. */
 	height(index: number): number {
 		const measured = this.#measured.get(index);
-		const box = measured ?? estimateRow(this.#list.at(index) as LogEntry, this.#metrics);
+		const box = measured ?? estimateAt(this.#list, index, this.#metrics);
 		return box + (index > 0 ? this.#metrics.gap : 0);
 	}
 
@@ -202,7 +213,7 @@ export class RowHeights {
 	measure(index: number, box: number): number {
 		if (index >= this.#count || !(box > 0)) return 0;
 		const before = this.height(index);
-		const estimate = estimateRow(this.#list.at(index) as LogEntry, this.#metrics);
+		const estimate = estimateAt(this.#list, index, this.#metrics);
 		if (Math.abs(box - estimate) < 0.01) this.#measured.delete(index);
 		else this.#measured.set(index, box);
 		const change = this.height(index) - before;
@@ -223,7 +234,7 @@ export class RowHeights {
 		let sum = 0;
 		let longest = 0;
 		for (let i = block << blockShift; i < end; i++) {
-			sum += estimateRow(this.#list.at(i) as LogEntry, this.#metrics) + (i > 0 ? this.#metrics.gap : 0);
+			sum += estimateAt(this.#list, i, this.#metrics) + (i > 0 ? this.#metrics.gap : 0);
 			if (longestSegment > longest) longest = longestSegment;
 		}
 		this.#estimated[block] = sum;

@@ -1,7 +1,7 @@
 import { SpawnCommand, osType, type ChildHandle } from '$lib/host-bridge';
 import { translate } from '$lib/page-frame';
 import { timeOfDay } from './log-list';
-import { appendLog, pendingStarts, runningProcesses, runningSlots } from './stores';
+import { appendLine, pendingStarts, runningProcesses, runningSlots } from './stores';
 
 export interface ExitPayload {
 	code: number | null;
@@ -55,7 +55,7 @@ function exitValue(payload: ExitPayload): string {
 }
 
 function log(projectId: string, type: 'info' | 'stdout' | 'stderr', content: string): void {
-	appendLog(projectId, { type, content, timestamp: timeOfDay() });
+	appendLine(projectId, type, content, timeOfDay());
 }
 
 /**

@@ -35,4 +35,26 @@ describe('ProjectLogs', () => {
 		expect(logs.get('b')?.toArray().map((e) => e.content)).toEqual(['other']);
 		expect(logs.has('c')).toBe(false);
 	});
+
+	test('a burst of additions between two reads wakes the observers once and reads back whole', () => {
+		const logs = new ProjectLogs();
+		const seen: number[] = [];
+		const stop = $effect.root(() => {
+			$effect(() => {
+				seen.push(logs.get('a')?.length ?? 0);
+			});
+		});
+		flushSync();
+		for (let i = 0; i < 1500; i++) logs.append('a', line(`l${i}`));
+		const read = logs.get('a');
+		expect(logs.get('a')).toBe(read);
+		logs.append('a', line('last'));
+		flushSync();
+		stop();
+
+		expect(seen).toEqual([0, 1501]);
+		expect(read?.length).toBe(1500);
+		expect(logs.get('a')?.at(-1)?.content).toBe('last');
+		expect(logs.get('a')?.toArray().map((e) => e.content)).toEqual([...Array.from({ length: 1500 }, (_, i) => `l${i}`), 'last']);
+	});
 });

@@ -4,31 +4,54 @@ import { LogLines, LogSnapshot, type LogEntry } from './log-list';
 
 /**
  * Per-project logs, kept in memory until the page closes. Each project's entries
- * live in one append-only list of lines; after every addition the project's key
- * gets a new snapshot, so observers see a new value for every entry without the
- * list ever being copied.
+ * live in one append-only list of lines; every reader after an addition gets a new
+ * snapshot holding it, so observers see a new value for every entry without the
+ * list ever being copied. A flood adds thousands of lines between two reads: the
+ * project's key is set again only for the first of them after a read, as setting
+ * it once already wakes every observer.
  */
 export class ProjectLogs {
 	readonly #backing = new Map<string, LogLines>();
 	readonly #snapshots = new SvelteMap<string, LogSnapshot>();
+	// The newest snapshot handed out per project, and the projects read since their key was last set.
+	readonly #latest = new Map<string, LogSnapshot>();
+	readonly #read = new Set<string>();
 
 	/** The project's log as of now, or undefined while it has none. Reactive per project. */
 	get(projectId: string): LogSnapshot | undefined {
-		return this.#snapshots.get(projectId);
+		const tracked = this.#snapshots.get(projectId);
+		this.#read.add(projectId);
+		const backing = this.#backing.get(projectId);
+		if (!backing || !tracked || tracked.length === backing.length) return tracked;
+		let latest = this.#latest.get(projectId);
+		if (latest?.length !== backing.length) {
+			latest = new LogSnapshot(backing, backing.length);
+			this.#latest.set(projectId, latest);
+		}
+		return latest;
 	}
 
 	has(projectId: string): boolean {
+		this.#read.add(projectId);
 		return this.#snapshots.has(projectId);
 	}
 
 	append(projectId: string, entry: LogEntry): void {
+		this.appendLine(projectId, entry.type, entry.content, entry.timestamp);
+	}
+
+	/** Adds one line from its parts, without an entry object for it. */
+	appendLine(projectId: string, type: LogEntry['type'], content: string, timestamp: string): void {
 		let backing = this.#backing.get(projectId);
 		if (!backing) {
 			backing = new LogLines();
 			this.#backing.set(projectId, backing);
 		}
-		backing.push(entry);
-		this.#snapshots.set(projectId, new LogSnapshot(backing, backing.length));
+		backing.pushLine(type, content, timestamp);
+		if (backing.length === 1 || this.#read.delete(projectId)) {
+			this.#latest.delete(projectId);
+			this.#snapshots.set(projectId, new LogSnapshot(backing, backing.length));
+		}
 	}
 }
 
@@ -75,4 +98,9 @@ export function isProjectBusy(projectId: string): boolean {
 
 export function appendLog(projectId: string, entry: LogEntry): void {
 	logs.append(projectId, entry);
+}
+
+/** Adds one line to the project's log from its parts, as a flood's lines come. */
+export function appendLine(projectId: string, type: LogEntry['type'], content: string, timestamp: string): void {
+	logs.appendLine(projectId, type, content, timestamp);
 }
