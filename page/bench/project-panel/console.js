@@ -20,12 +20,26 @@ const consoleElements = () => body().querySelectorAll('*').length;
 typeInto(commandInput(), `awk 'BEGIN { for (i = 0; i < ${LINES}; i++) printf "%079d\\n", i }'`);
 await frames(2);
 
-function gapWatch() {
+// Where the flood stands: the rows the console has been given so far.
+const rowsGiven = () => Number(spacer().dataset.rows ?? 0);
+
+/**
+ * The gaps between animation frames until the returned function is called. With `from` (a time)
+ * it also keeps the worst gaps: when each began after `from` and how many rows had come by then.
+ */
+function gapWatch(from) {
 	const gaps = [];
+	const worst = [];
 	let last = performance.now();
 	let watching = true;
 	const watch = (now) => {
-		gaps.push(now - last);
+		const gap = now - last;
+		gaps.push(gap);
+		if (from !== undefined && (worst.length < 8 || gap > worst[worst.length - 1].gap_ms)) {
+			worst.push({ gap_ms: Math.round(gap), at_ms: Math.round(last - from), rows: rowsGiven() });
+			worst.sort((a, b) => b.gap_ms - a.gap_ms);
+			worst.length = Math.min(worst.length, 8);
+		}
 		last = now;
 		if (watching) requestAnimationFrame(watch);
 	};
@@ -34,7 +48,8 @@ function gapWatch() {
 		watching = false;
 		gaps.sort((a, b) => a - b);
 		const at = (share) => Math.round(gaps[Math.min(gaps.length - 1, Math.floor(gaps.length * share))] * 10) / 10;
-		return { frames: gaps.length, longest_ms: at(1), median_ms: at(0.5), p99_ms: at(0.99) };
+		const figures = { frames: gaps.length, longest_ms: at(1), median_ms: at(0.5), p99_ms: at(0.99) };
+		return from === undefined ? figures : { ...figures, worst };
 	};
 }
 
@@ -49,9 +64,9 @@ const counting = windowed()
 			mostElements = Math.max(mostElements, consoleElements());
 		}, 250)
 	: 0;
-const floodWatch = gapWatch();
 const memoryBefore = Date.now();
 const started = performance.now();
+const floodWatch = gapWatch(started);
 findButton('Run').click();
 const exitShown = () => lastRow()?.textContent.includes('Exited with code');
 await until(exitShown, 'the exit line', 3600000);
