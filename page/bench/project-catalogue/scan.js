@@ -23,6 +23,8 @@ const scanDone = () => refresh() && !refresh().disabled && listed() === roots.le
 await until(scanDone, 'the start-up scan');
 const startupEnd = performance.now();
 const marks = window.__QUILL_BENCH_MARKS__ ?? {};
+if (window.__QUILL_BENCH_MARKS__) await until(() => 'listDrawn' in marks, 'the frame that shows the list', 10000);
+const mark = (name) => (marks[name] === undefined ? null : Math.round(marks[name]));
 
 // Refresh: the same work, timed from the press.
 const refreshStart = performance.now();
@@ -55,8 +57,12 @@ return {
 	folders: roots.length,
 	roundTrips: trips,
 	startupScanEndMs: Math.round(startupEnd),
-	startupScanStartMs: marks.scanStart === undefined ? null : Math.round(marks.scanStart),
-	startupScanLoggedEndMs: marks.scanEnd === undefined ? null : Math.round(marks.scanEnd),
+	domContentLoadedMs: mark('domContentLoaded'),
+	mountedMs: mark('mounted'),
+	startupScanStartMs: mark('scanStart'),
+	startupScanLoggedEndMs: mark('scanEnd'),
+	listInDocumentMs: mark('listInDocument'),
+	listDrawnMs: mark('listDrawn'),
 	refreshScanMs: Math.round(refreshMs),
 	refreshPerTripMs: +(refreshMs / trips).toFixed(3),
 	baselineMs: Math.round(baselineMs),
