@@ -152,6 +152,12 @@ describe('MainPage', () => {
 		expect(screen.getByText('TAURI')).toBeInTheDocument();
 		expect(sidebarButton('b')).toHaveClass('bg-accent');
 		expect(sidebarButton('a')).not.toHaveClass('bg-accent');
+		for (const name of ['a', 'b']) {
+			const icon = sidebarButton(name).querySelector('svg');
+			expect(icon).toHaveClass('lucide-folder', 'h-4', 'w-4', 'text-muted-foreground');
+			expect(icon).toHaveAttribute('aria-hidden', 'true');
+			expect(icon?.nextElementSibling).toHaveClass('truncate');
+		}
 		expect(scanLogs()).toBe(1);
 		expect(log).not.toHaveBeenCalledWith('Workspace roots changed. Re-scanning.');
 		expect(localStorage.getItem('selectedProjectId')).toBe('/w/b');

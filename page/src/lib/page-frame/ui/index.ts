@@ -11,3 +11,4 @@ export { default as ScrollArea } from './ScrollArea.svelte';
 export { default as Separator } from './Separator.svelte';
 export { buttonClasses, badgeClasses } from './variants';
 export type { ButtonVariant, ButtonSize, BadgeVariant } from './variants';
+export { iconMarkup } from './icon-markup';
