@@ -33,25 +33,45 @@ await until(() => refresh().disabled, 'the refresh scan to start', 5000);
 await until(scanDone, 'the refresh scan');
 const refreshMs = performance.now() - refreshStart;
 
-// Baseline: the scan's host calls for these folders, sent bare.
+// Baseline: the scan's host calls for these folders, sent bare; then again while the page shows
+// one of the two animations that run during a scan (the refresh icon spinning, the scanning dots),
+// to tell the renderer's frames from the scan code's own cost.
 const host = window.__QUILL_HOST__;
 let trips = 0;
 const call = (key, args) => {
 	trips++;
 	return host.invoke(key, args);
 };
-const baselineStart = performance.now();
-for (const root of roots) {
-	const manifest = await call('plugin:path|join', { paths: [root, 'package.json'] });
-	if (await call('plugin:fs|exists', { path: manifest })) {
-		await call('plugin:fs|read_text_file', { path: manifest });
-		for (const lock of ['pnpm-lock.yaml', 'yarn.lock', 'bun.lockb']) {
-			if (await call('plugin:fs|exists', { path: await call('plugin:path|join', { paths: [root, lock] }) })) break;
+async function sendTrips() {
+	trips = 0;
+	const start = performance.now();
+	for (const root of roots) {
+		const manifest = await call('plugin:path|join', { paths: [root, 'package.json'] });
+		if (await call('plugin:fs|exists', { path: manifest })) {
+			await call('plugin:fs|read_text_file', { path: manifest });
+			for (const lock of ['pnpm-lock.yaml', 'yarn.lock', 'bun.lockb']) {
+				if (await call('plugin:fs|exists', { path: await call('plugin:path|join', { paths: [root, lock] }) })) break;
+			}
 		}
+		await call('plugin:fs|exists', { path: await call('plugin:path|join', { paths: [root, 'src-tauri'] }) });
 	}
-	await call('plugin:fs|exists', { path: await call('plugin:path|join', { paths: [root, 'src-tauri'] }) });
+	return performance.now() - start;
 }
-const baselineMs = performance.now() - baselineStart;
+const baselineMs = await sendTrips();
+const animations = {
+	spin: '<svg class="h-4 w-4 animate-spin" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2"><path d="M21 12a9 9 0 1 1-6.2-8.6"/></svg>',
+	dots: '<span class="loading loading-dots loading-lg"></span>'
+};
+const animatedMs = {};
+for (const [name, markup] of Object.entries(animations)) {
+	const shown = document.createElement('div');
+	shown.style.cssText = 'position:fixed;right:16px;bottom:16px;z-index:100';
+	shown.innerHTML = markup;
+	document.body.append(shown);
+	await new Promise((resolve) => setTimeout(resolve, 100));
+	animatedMs[name] = Math.round(await sendTrips());
+	shown.remove();
+}
 
 return {
 	folders: roots.length,
@@ -67,5 +87,7 @@ return {
 	refreshPerTripMs: +(refreshMs / trips).toFixed(3),
 	baselineMs: Math.round(baselineMs),
 	baselinePerTripMs: +(baselineMs / trips).toFixed(3),
+	baselineSpinMs: animatedMs.spin,
+	baselineDotsMs: animatedMs.dots,
 	ratio: +(refreshMs / baselineMs).toFixed(3)
 };
