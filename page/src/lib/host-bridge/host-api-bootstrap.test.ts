@@ -89,11 +89,11 @@ describe('host page API', () => {
 		// A source that repeats itself, as a random one may: a whole draw of 7s, then of 9s.
 		const draws = [7, 9];
 		const drawn: number[] = [];
-		win.crypto.getRandomValues = (array: Uint32Array) => {
+		win.crypto.getRandomValues = ((array: Uint32Array) => {
 			array.fill(draws.shift() ?? 0);
 			drawn.push(array[0]);
 			return array;
-		};
+		}) as typeof win.crypto.getRandomValues;
 		win.eval(hostApi);
 		const host = win.__QUILL_HOST__;
 		const first = host.transformCallback(() => {});
