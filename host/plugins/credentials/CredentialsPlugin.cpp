@@ -30,7 +30,22 @@ constexpr char const* purpose = "git-token";
 struct PendingCall {
     std::shared_ptr<shell::Responder> responder;
     std::string token; // write only: to keep it out of error texts
+    int searches = 0; // a read: the searches made so far
 };
+
+// A write replaces or removes the entry between a search and the load of its secret; a read that
+// meets that searches again, and then sees the entry as it is after the write.
+constexpr int max_searches = 5;
+
+// libsecret reports an entry removed under it as an unknown method or object of the bus.
+bool entry_vanished(GError const* error)
+{
+    return error
+        && (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT) || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)
+            || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT));
+}
+
+void search_token(PendingCall* pending);
 
 // A locked entry is a failure to report, never "no token": the page would take it for an empty
 // store. The search doesn't ask to unlock: an unlock prompt that no one can answer (no prompter
@@ -40,6 +55,8 @@ void on_search(GObject*, GAsyncResult* result, gpointer data)
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     shell::GErrorSlot error;
     auto items = shell::adopt_gref_list<SecretItem>(secret_service_search_finish(nullptr, result, error.out()));
+    if (entry_vanished(error.get()) && call->searches < max_searches)
+        return search_token(call.release());
     if (error)
         return call->responder->reject(credential_failure_text("read", error.message(), ""));
     if (items.empty())
@@ -48,6 +65,8 @@ void on_search(GObject*, GAsyncResult* result, gpointer data)
     if (secret_item_get_locked(item))
         return call->responder->reject(credential_failure_text("read", "the keyring is locked", ""));
     shell::GUniquePtr<SecretValue> value(secret_item_get_secret(item));
+    if (!value && call->searches < max_searches)
+        return search_token(call.release());
     if (!value)
         return call->responder->reject(credential_failure_text("read", "the stored entry holds no secret", ""));
     char const* text = secret_value_get_text(value.get());
@@ -77,12 +96,17 @@ void on_clear(GObject*, GAsyncResult* result, gpointer data)
     call->responder->resolve(nullptr);
 }
 
-void read_token(shell::Invocation& call)
+void search_token(PendingCall* pending)
 {
-    auto* pending = new PendingCall { call.responder, {} };
+    ++pending->searches;
     shell::GUniquePtr<GHashTable> attributes(secret_attributes_build(&token_schema, "purpose", purpose, nullptr));
     auto flags = SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS);
     secret_service_search(nullptr, &token_schema, attributes.get(), flags, nullptr, on_search, pending);
+}
+
+void read_token(shell::Invocation& call)
+{
+    search_token(new PendingCall { call.responder, {} });
 }
 
 void write_token(shell::Invocation& call)
