@@ -33,6 +33,8 @@ function gapWatch(from) {
 	let last = performance.now();
 	let watching = true;
 	const watch = (now) => {
+		// The frame already asked for when the watch ended is not counted.
+		if (!watching) return;
 		const gap = now - last;
 		gaps.push(gap);
 		if (from !== undefined && (worst.length < 8 || gap > worst[worst.length - 1].gap_ms)) {
@@ -41,7 +43,7 @@ function gapWatch(from) {
 			worst.length = Math.min(worst.length, 8);
 		}
 		last = now;
-		if (watching) requestAnimationFrame(watch);
+		requestAnimationFrame(watch);
 	};
 	requestAnimationFrame(watch);
 	return () => {
