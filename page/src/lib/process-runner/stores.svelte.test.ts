@@ -5,16 +5,22 @@ import type { LogEntry } from './log-list';
 
 const line = (content: string): LogEntry => ({ type: 'stdout', content, timestamp: '' });
 
+/** A store with an observer that records the length of project "a" each time it wakes. */
+function watchedLogs() {
+	const logs = new ProjectLogs();
+	const seen: number[] = [];
+	const stop = $effect.root(() => {
+		$effect(() => {
+			seen.push(logs.get('a')?.length ?? 0);
+		});
+	});
+	flushSync();
+	return { logs, seen, stop };
+}
+
 describe('ProjectLogs', () => {
 	test('every addition gives the project a new value holding all entries so far, and wakes its observers', () => {
-		const logs = new ProjectLogs();
-		const seen: number[] = [];
-		const stop = $effect.root(() => {
-			$effect(() => {
-				seen.push(logs.get('a')?.length ?? 0);
-			});
-		});
-		flushSync();
+		const { logs, seen, stop } = watchedLogs();
 		const values = [];
 		for (let i = 0; i < 3; i++) {
 			logs.append('a', line(`l${i}`));
@@ -37,14 +43,7 @@ describe('ProjectLogs', () => {
 	});
 
 	test('a burst of additions between two reads wakes the observers once and reads back whole', () => {
-		const logs = new ProjectLogs();
-		const seen: number[] = [];
-		const stop = $effect.root(() => {
-			$effect(() => {
-				seen.push(logs.get('a')?.length ?? 0);
-			});
-		});
-		flushSync();
+		const { logs, seen, stop } = watchedLogs();
 		for (let i = 0; i < 1500; i++) logs.append('a', line(`l${i}`));
 		const read = logs.get('a');
 		expect(logs.get('a')).toBe(read);
