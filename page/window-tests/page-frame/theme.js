@@ -47,6 +47,26 @@ box.remove();
 animated.remove();
 closing.remove();
 
+// The scan's two animations move: the refresh icon's spin turns it, the scanning dots' frames follow
+// one another (both change a few times a second, so a loaded machine still sees several of each).
+const spinner = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+spinner.setAttribute('class', 'h-4 w-4 animate-spin');
+const dots = document.createElement('span');
+dots.className = 'loading loading-dots loading-lg';
+document.body.append(spinner, dots);
+const turns = new Set();
+const dotFrames = new Set();
+const watchEnd = performance.now() + 3000;
+while ((turns.size < 6 || dotFrames.size < 6) && performance.now() < watchEnd) {
+	turns.add(getComputedStyle(spinner).transform);
+	dotFrames.add(getComputedStyle(dots).maskImage || getComputedStyle(dots).webkitMaskImage);
+	await frame();
+}
+spinner.remove();
+dots.remove();
+if (turns.size < 6) fail(`the spinning icon took ${turns.size} positions in 3 s`);
+if (dotFrames.size < 6) fail(`the scanning dots showed ${dotFrames.size} frames in 3 s`);
+
 // Stored themes, each in a page of its own that shares this profile's storage.
 async function pageWithTheme(theme) {
 	localStorage.setItem('theme', theme);
