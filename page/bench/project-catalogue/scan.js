@@ -23,7 +23,10 @@ const scanDone = () => refresh() && !refresh().disabled && listed() === roots.le
 await until(scanDone, 'the start-up scan');
 const startupEnd = performance.now();
 const marks = window.__QUILL_BENCH_MARKS__ ?? {};
-if (window.__QUILL_BENCH_MARKS__) await until(() => 'listDrawn' in marks, 'the frame that shows the list', 10000);
+if (window.__QUILL_BENCH_MARKS__) {
+	await until(() => 'listDrawn' in marks, 'the frame that shows the list', 10000);
+	await until(() => 'panelDrawn' in marks, 'the frame that shows the project panel', 10000);
+}
 const mark = (name) => (marks[name] === undefined ? null : Math.round(marks[name]));
 
 // Refresh: the same work, timed from the press.
@@ -83,6 +86,7 @@ return {
 	startupScanLoggedEndMs: mark('scanEnd'),
 	listInDocumentMs: mark('listInDocument'),
 	listDrawnMs: mark('listDrawn'),
+	panelDrawnMs: mark('panelDrawn'),
 	refreshScanMs: Math.round(refreshMs),
 	refreshPerTripMs: +(refreshMs / trips).toFixed(3),
 	baselineMs: Math.round(baselineMs),

@@ -1,7 +1,7 @@
 // @ts-nocheck: given to quillmere-page-test with --early; runs at document start in the page's world.
 // Bench: notes when the page logs its mount and the start and the end of its first scan, when the
-// scan's list is in the document, and when the frame after that has been drawn; all of it may come
-// before the bench script itself runs.
+// scan's list is in the document, and when the frame after that has been drawn, and the same for the
+// project panel of the selected project; all of it may come before the bench script itself runs.
 (() => {
 	if (window.top !== window) return;
 	const marks = (window.__QUILL_BENCH_MARKS__ = {});
@@ -24,12 +24,21 @@
 		// No list: nothing to wait for.
 	}
 	const listed = () => document.querySelectorAll('.w-64 button span.truncate').length;
+	// The project panel of the first project (selected when the scan ends): its heading.
+	const panelShown = () => document.querySelector('.w-64 ~ div h1') !== null;
+	// The frame that shows a change: its rendering update runs after the observer's callback.
+	const drawn = (name) => requestAnimationFrame(() => setTimeout(() => (marks[name] = performance.now())));
 	const watch = new MutationObserver(() => {
-		if (!('scanEnd' in marks) || listed() !== expected) return;
-		watch.disconnect();
-		marks.listInDocument = performance.now();
-		// The frame that shows the list: its rendering update runs after this callback.
-		requestAnimationFrame(() => setTimeout(() => (marks.listDrawn = performance.now())));
+		if (!('scanEnd' in marks)) return;
+		if (!('listInDocument' in marks) && listed() === expected) {
+			marks.listInDocument = performance.now();
+			drawn('listDrawn');
+		}
+		if (!('panelInDocument' in marks) && panelShown()) {
+			marks.panelInDocument = performance.now();
+			drawn('panelDrawn');
+		}
+		if ('listInDocument' in marks && 'panelInDocument' in marks) watch.disconnect();
 	});
 	document.addEventListener('DOMContentLoaded', () => {
 		marks.domContentLoaded = performance.now();
