@@ -35,13 +35,28 @@
 		callbacks.delete(id);
 	}
 
+	// A call's two once entries share one record; whichever runs removes both first.
+	function Pending(callback, error, resolve, reject) {
+		this.callback = callback;
+		this.error = error;
+		this.resolve = resolve;
+		this.reject = reject;
+	}
+
 	function runCallback(id, value) {
 		const entry = callbacks.get(id);
-		if (!entry) {
+		if (entry === undefined) {
 			console.warn(`[quill] no callback is registered under ${id}; the host's value was dropped`);
 			return;
 		}
-		entry(value);
+		if (typeof entry === 'function') {
+			entry(value);
+			return;
+		}
+		callbacks.delete(entry.callback);
+		callbacks.delete(entry.error);
+		if (id === entry.callback) entry.resolve(value);
+		else entry.reject(value);
 	}
 
 	// ---- invoke, with the queue for a transport that is not there yet. ----
@@ -63,8 +78,12 @@
 		runCallback(answer[0], answer.length > 2 ? fromBase64(answer[2]).buffer : answer[1]);
 	});
 
+	// One event object serves every call; a call made while it is being dispatched gets its own.
+	const reused = new CustomEvent(callEvent);
 	function send(text) {
-		return !dispatch.call(hub, new CustomEvent(callEvent, { detail: text, cancelable: true }));
+		const event = reused.eventPhase === 0 ? reused : new CustomEvent(callEvent);
+		event.initCustomEvent(callEvent, false, true, text);
+		return !dispatch.call(hub, event);
 	}
 
 	const waiting = [];
@@ -78,27 +97,35 @@
 		}
 	}
 
+	// The promise's resolvers, taken without a closure per call.
+	let resolved, rejected;
+	function take(resolve, reject) {
+		resolved = resolve;
+		rejected = reject;
+	}
+
 	function invoke(cmd, args = {}, options) {
-		return new Promise((resolve, reject) => {
-			// Both once entries: either goes, with its partner, before its handler runs.
-			const callback = freshId();
-			let error = freshId();
-			while (error === callback) error = freshId();
-			callbacks.set(callback, (value) => {
-				callbacks.delete(callback);
-				callbacks.delete(error);
-				resolve(value);
-			});
-			callbacks.set(error, (value) => {
-				callbacks.delete(callback);
-				callbacks.delete(error);
-				reject(value);
-			});
-			const text = callback + ' ' + error + ' ' + stringify(String(cmd)) + '\n' + stringify(args);
-			if (waiting.length === 0 && send(text)) return;
-			waiting.push(text);
-			if (polling === null) polling = setInterval(flush, 50);
-		});
+		const promise = new Promise(take);
+		const callback = freshId();
+		let error = freshId();
+		while (error === callback) error = freshId();
+		const pending = new Pending(callback, error, resolved, rejected);
+		callbacks.set(callback, pending);
+		callbacks.set(error, pending);
+		let text;
+		try {
+			text = callback + ' ' + error + ' ' + stringify(String(cmd)) + '\n' + stringify(args);
+		} catch (failure) {
+			// Arguments that have no JSON text fail their own call.
+			callbacks.delete(callback);
+			callbacks.delete(error);
+			rejected(failure);
+			return promise;
+		}
+		if (waiting.length === 0 && send(text)) return promise;
+		waiting.push(text);
+		if (polling === null) polling = setInterval(flush, 50);
+		return promise;
 	}
 
 	Object.defineProperty(window, '__QUILL_HOST__', {

@@ -11,8 +11,12 @@
 	const handler = handlers && handlers.quillIpc;
 	let usePost = !handler;
 
+	// One event object serves every answer; an answer given while it is being dispatched gets its own.
+	const reused = new CustomEvent(answerEvent);
 	function answer(text) {
-		document.dispatchEvent(new CustomEvent(answerEvent, { detail: text }));
+		const event = reused.eventPhase === 0 ? reused : new CustomEvent(answerEvent);
+		event.initCustomEvent(answerEvent, false, false, text);
+		document.dispatchEvent(event);
 	}
 
 	// The host's reply is the answer's text; a call it dropped gets no text.

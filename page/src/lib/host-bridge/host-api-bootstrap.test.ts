@@ -162,6 +162,32 @@ describe('call transport', () => {
 		expect(Array.from(new Uint8Array(posted as ArrayBuffer))).toEqual(bytes);
 	});
 
+	test('a call made while another is being handed over, or while an answer is delivered, still reaches the host', async () => {
+		const { win, host, posted } = installed(async (text) => `[${split(text).callback},${JSON.stringify(split(text).cmd)}]`);
+		let nested: Promise<unknown> | null = null;
+		let calls = 0;
+		win.document.addEventListener('quill-bridge-call', () => {
+			if (calls++ === 0) nested = host.invoke('plugin:path|basename', { path: '/a/b' });
+		});
+		const outer = host.invoke('plugin:path|join', { paths: ['/a', 'b'] });
+		expect(nested).not.toBeNull();
+		await expect(outer).resolves.toBe('plugin:path|join');
+		await expect(nested).resolves.toBe('plugin:path|basename');
+		let inAnswer: Promise<unknown> | null = null;
+		const channel = host.transformCallback(() => {
+			inAnswer = host.invoke('plugin:fs|exists', { path: '/a' });
+		});
+		win.document.dispatchEvent(new win.CustomEvent('quill-bridge-answer', { detail: `[${channel},null]` }));
+		await expect(inAnswer).resolves.toBe('plugin:fs|exists');
+		expect(posted.map((text) => split(text).cmd)).toEqual(['plugin:path|join', 'plugin:path|basename', 'plugin:fs|exists']);
+	});
+
+	test('arguments that have no JSON text reject their own call', async () => {
+		const { host, posted } = installed(async () => undefined);
+		await expect(host.invoke('plugin:fs|exists', { path: 1n })).rejects.toHaveProperty('name', 'TypeError');
+		expect(posted).toEqual([]);
+	});
+
 	test('a call the host drops gets no text and never settles', async () => {
 		const { host } = installed(async () => undefined);
 		const settled = await Promise.race([host.invoke('plugin:fs|exists', { path: '/a' }).then(() => 'settled', () => 'settled'), pause(50).then(() => 'pending')]);
