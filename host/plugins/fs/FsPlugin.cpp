@@ -22,13 +22,13 @@ using process::UniqueFd;
 // Where the descriptor really is, as the kernel tracks it: no links, no "..".
 std::string descriptor_path(int fd)
 {
-    auto link = "/proc/self/fd/" + std::to_string(fd);
-    std::string target(PATH_MAX, '\0');
-    auto length = readlink(link.c_str(), target.data(), target.size());
-    if (length <= 0 || std::size_t(length) >= target.size())
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    auto length = readlink(link, target, sizeof target);
+    if (length <= 0 || std::size_t(length) >= sizeof target)
         return "";
-    target.resize(std::size_t(length));
-    return target;
+    return std::string(target, std::size_t(length));
 }
 
 // Opens what the scope admits and checks what was opened, not the name again. The resolved path
@@ -85,11 +85,13 @@ CheckedEntry open_checked(FsScope const& scope, std::string const& resolved)
     return entry;
 }
 
-// The common case in three system calls: the path as sent is opened as the system resolves it, and
-// the scope decides on where the descriptor really is, so whatever was swapped in on the way, what
-// was checked is what was opened. Nothing found this way (a missing entry, one the scope refuses)
-// goes the whole way below, which gives every other answer.
-std::optional<CheckedEntry> open_admitted_directly(FsScope const& scope, std::string const& sent)
+// The common case in three system calls (two without `info`): the path as sent is opened as the
+// system resolves it, and the scope decides on where the descriptor really is, so whatever was
+// swapped in on the way, what was checked is what was opened. Nothing found this way (a missing
+// entry, one the scope refuses) goes the whole way below, which gives every other answer.
+enum class Info { Wanted, NotWanted };
+
+std::optional<CheckedEntry> open_admitted_directly(FsScope const& scope, std::string const& sent, Info wanted)
 {
     if (!path::is_absolute(sent) || sent.find('\0') != std::string::npos)
         return std::nullopt;
@@ -98,16 +100,18 @@ std::optional<CheckedEntry> open_admitted_directly(FsScope const& scope, std::st
     if (!entry.fd)
         return std::nullopt;
     auto really = descriptor_path(entry.fd.get());
-    if (really.empty() || !scope.admits_resolved(really) || fstat(entry.fd.get(), &entry.info) != 0)
+    if (really.empty() || !scope.admits_resolved(really))
+        return std::nullopt;
+    if (wanted == Info::Wanted && fstat(entry.fd.get(), &entry.info) != 0)
         return std::nullopt;
     return entry;
 }
 
 // The entry a call reaches under the path it sent: opened, or with its open's errno; or the
 // refusal "forbidden path: " + the path as sent.
-Result<CheckedEntry> open_sent(FsScope const& scope, std::string const& sent)
+Result<CheckedEntry> open_sent(FsScope const& scope, std::string const& sent, Info wanted = Info::Wanted)
 {
-    if (auto direct = open_admitted_directly(scope, sent))
+    if (auto direct = open_admitted_directly(scope, sent, wanted))
         return std::move(*direct);
     auto resolved = scope.check(sent);
     if (resolved.is_error())
@@ -124,7 +128,8 @@ void exists(FsScope const& scope, shell::Invocation& call)
     if (path.is_error())
         return call.responder->reject(path.error().message);
     // A missing or unreadable entry is an answer, not a failure.
-    auto entry = open_sent(scope, path.value());
+    // Only whether it opened counts: its metadata is not asked for.
+    auto entry = open_sent(scope, path.value(), Info::NotWanted);
     if (entry.is_error())
         return call.responder->reject(entry.error().message);
     call.responder->resolve(bool(entry.value().fd));
