@@ -26,8 +26,32 @@
 	const listed = () => document.querySelectorAll('.w-64 button span.truncate').length;
 	// The project panel of the first project (selected when the scan ends): its heading.
 	const panelShown = () => document.querySelector('.w-64 ~ div h1') !== null;
-	// The frame that shows a change: its rendering update runs after the observer's callback.
-	const drawn = (name) => requestAnimationFrame(() => setTimeout(() => (marks[name] = performance.now())));
+	// The frame that shows a change: its rendering update runs after the observer's callback, and it
+	// has been drawn when the next task starts. That task may be one of the page's own timers, queued
+	// in the same frame before ours, so every timer marks the end of a frame that is waited for.
+	let waiting = [];
+	const frameEnded = () => {
+		const now = performance.now();
+		for (const name of waiting) marks[name] = now;
+		waiting = [];
+	};
+	const nativeSetTimeout = window.setTimeout;
+	window.setTimeout = function (callback, ...rest) {
+		if (typeof callback !== 'function') return nativeSetTimeout.call(this, callback, ...rest);
+		return nativeSetTimeout.call(
+			this,
+			function (...args) {
+				frameEnded();
+				return callback.apply(this, args);
+			},
+			...rest
+		);
+	};
+	const drawn = (name) =>
+		requestAnimationFrame(() => {
+			waiting.push(name);
+			nativeSetTimeout(frameEnded);
+		});
 	const watch = new MutationObserver(() => {
 		if (!('scanEnd' in marks)) return;
 		if (!('listInDocument' in marks) && listed() === expected) {
