@@ -8,7 +8,8 @@ const batchFigures = (means) => {
 	return {
 		mean_ms: +mean.toFixed(4),
 		median_of_batch_means_ms: +sorted[sorted.length >> 1].toFixed(4),
-		calls_per_second: Math.round(1000 / mean)
+		calls_per_second: Math.round(1000 / mean),
+		batch_means_ms: means.map((value) => +value.toFixed(4))
 	};
 };
 const measureBatches = async (call, batches = 20, perBatch = 200) => {
@@ -22,13 +23,16 @@ const measureBatches = async (call, batches = 20, perBatch = 200) => {
 	return batchFigures(means);
 };
 // The same for several calls at once, their batches taking turns, so that a change in the load of a
-// shared machine falls on all of them alike; each gets the figures of measureBatches.
+// shared machine falls on all of them alike; each gets the figures of measureBatches. Batch i of
+// every call belongs to round i, so a call's batches can be divided by another's round by round.
 const measureInterleaved = async (calls, batches = 20, perBatch = 200) => {
 	const names = Object.keys(calls);
 	for (const name of names) for (let i = 0; i < 200; i++) await calls[name]();
 	const means = Object.fromEntries(names.map((name) => [name, []]));
 	for (let batch = 0; batch < batches; batch++) {
-		for (const name of names) {
+		// Each round starts with the next call, so that no call always follows the same one.
+		for (let turn = 0; turn < names.length; turn++) {
+			const name = names[(batch + turn) % names.length];
 			const call = calls[name];
 			const start = performance.now();
 			for (let i = 0; i < perBatch; i++) await call();
