@@ -1,7 +1,7 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
-// The console's rows as laid out in the real web view: a column with the gap between rows only,
-// times on one line at every time of day in English and Japanese, wrapped long lines, and rows of
-// many heights that stay in place as the view moves over them.
+// The console's rows as laid out in the real web view: measured before the first line, a column
+// with the gap between rows only, times on one line at every time of day in English and Japanese,
+// wrapped long lines, and rows of many heights that stay in place as the view moves over them.
 await addAllWorkspaces();
 await selectProject('npm-app');
 const body = () => document.querySelector('[data-testid="console-body"]');
@@ -19,6 +19,11 @@ function checkColumn(where) {
 		if (!close(gap, 4)) fail(`${where}: ${gap} px between rows ${all[i - 1].dataset.index} and ${all[i].dataset.index}`);
 	}
 }
+
+// Before its first line the console has laid out and read the hidden rows it measures, in the
+// fonts its rows use, so the first line's frame measures nothing.
+await frames(2);
+if (!getComputedStyle(body()).getPropertyValue('--console-time-width')) fail('the empty console has not measured its rows yet');
 
 // Short lines, a line ended by CR LF and a line of 20,000 characters without blanks.
 typeInto(commandInput(), "printf 'a\\r\\nb\\n'; head -c 20000 /dev/zero | tr '\\0' x; echo; echo end");

@@ -117,11 +117,16 @@ function timeSampleTexts(): string[] {
 
 /**
  * Hidden elements styled as rows, from which the layout's metrics are read: the widest time
- * text, the width of the text column and of a character, the height of a one-line row.
+ * text, the width of the text column and of a character, the height of a one-line row, the room
+ * of the prompt mark in a command's bold line. It sits in a box of no height beside the rows, so
+ * that it is laid out, with the fonts the rows use, while the log is still empty; the box clips
+ * it, so that it adds nothing to the body's scroll height.
  */
 function makeProbe(): HTMLElement {
+	const box = document.createElement('div');
+	box.setAttribute('aria-hidden', 'true');
+	box.style.cssText = 'position:relative;height:0;overflow:hidden';
 	const probe = document.createElement('div');
-	probe.setAttribute('aria-hidden', 'true');
 	probe.style.cssText = 'position:absolute;top:0;left:0;right:0;visibility:hidden;pointer-events:none';
 	const times = document.createElement('div');
 	times.className = timeClass;
@@ -131,20 +136,25 @@ function makeProbe(): HTMLElement {
 		line.textContent = text;
 		times.append(line);
 	}
-	const row = document.createElement('div');
-	row.className = rowClass;
-	const time = document.createElement('span');
-	time.className = `${timeClass} console-time`;
-	time.textContent = '[]';
-	const text = document.createElement('span');
-	text.className = textClasses.other;
-	const sample = document.createElement('span');
-	sample.style.whiteSpace = 'nowrap';
-	sample.textContent = '0'.repeat(16);
-	text.append(promptMark(), sample);
-	row.append(time, text);
-	probe.append(times, row);
-	return probe;
+	const sampleRow = (kind: RowKind) => {
+		const row = document.createElement('div');
+		row.className = rowClass;
+		const time = document.createElement('span');
+		time.className = `${timeClass} console-time`;
+		time.textContent = '[]';
+		const text = document.createElement('span');
+		text.className = textClass(kind);
+		if (kind === 'prompt') text.append(promptMark());
+		const sample = document.createElement('span');
+		sample.style.whiteSpace = 'nowrap';
+		sample.textContent = '0'.repeat(16);
+		text.append(sample);
+		row.append(time, text);
+		return row;
+	};
+	probe.append(times, sampleRow('other'), sampleRow('prompt'));
+	box.append(probe);
+	return box;
 }
 
 /**
@@ -194,7 +204,7 @@ export class ConsoleRows {
 		this.#spacer = spacer;
 		this.#rowsBox = rowsBox;
 		this.#probe = makeProbe();
-		spacer.append(this.#probe);
+		spacer.before(this.#probe);
 		body.addEventListener('scroll', this.#scrolled, { passive: true });
 		for (const name of userScrolls) body.addEventListener(name, this.#userScrolled, { passive: true });
 		if (typeof ResizeObserver === 'function') {
@@ -240,19 +250,22 @@ export class ConsoleRows {
 
 	/** Reads the layout's metrics from the probe; false while nothing is laid out. */
 	#readMetrics(): boolean {
-		const probe = this.#probe!;
-		const times = probe.firstElementChild as HTMLElement;
+		const probe = this.#probe!.firstElementChild as HTMLElement;
+		const [times, row, promptRow] = probe.children as unknown as HTMLElement[];
 		const widest = times.getBoundingClientRect().width;
 		if (!(widest > 0)) return false;
-		// The time column fits the widest time of day, so that no time wraps.
-		this.#spacer!.style.setProperty('--console-time-width', `${Math.ceil(widest)}px`);
-		const row = probe.lastElementChild as HTMLElement;
+		const time = row.firstElementChild as HTMLElement;
 		const text = row.lastElementChild as HTMLElement;
-		const mark = text.firstElementChild as HTMLElement;
 		const sample = text.lastElementChild as HTMLElement;
+		const mark = promptRow.lastElementChild!.firstElementChild as HTMLElement;
 		const oneLine = row.getBoundingClientRect().height;
 		const charWidth = sample.getBoundingClientRect().width / 16;
-		const textWidth = text.getBoundingClientRect().width;
+		// The time column fits the widest time of day, so that no time wraps; the text column is
+		// what the time column leaves, read without laying the probe out again.
+		const timeWidth = Math.max(Math.ceil(widest), parseFloat(getComputedStyle(time).minWidth) || 0);
+		const textWidth = text.getBoundingClientRect().width - (timeWidth - time.getBoundingClientRect().width);
+		const timeVar = `${Math.ceil(widest)}px`;
+		if (this.#body!.style.getPropertyValue('--console-time-width') !== timeVar) this.#body!.style.setProperty('--console-time-width', timeVar);
 		if (!(charWidth > 0) || !(oneLine > 0)) return false;
 		const markStyle = getComputedStyle(mark);
 		this.#padding = parseFloat(getComputedStyle(this.#body!).paddingTop) || 0;
