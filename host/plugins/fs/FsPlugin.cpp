@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quill::plugins {
@@ -85,12 +87,52 @@ CheckedEntry open_checked(FsScope const& scope, std::string const& resolved)
     return entry;
 }
 
+enum class Info { Wanted, NotWanted };
+
+// An absolute path written with no empty, "." or ".." name and no trailing "/": the names the
+// system walks are the names written.
+bool is_canonical(std::string const& path)
+{
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/' || path.find('\0') != std::string::npos)
+        return false;
+    std::string_view view(path);
+    for (std::string_view odd : { "//", "/./", "/../" }) {
+        if (view.find(odd) != std::string_view::npos)
+            return false;
+    }
+    return !view.ends_with("/.") && !view.ends_with("/..");
+}
+
+// The commonest case in one system call (two with `info`): a canonical path that the scope
+// admits as written is opened without following any link, so the kernel walked exactly the names
+// checked. A missing entry is an answer too: with no link on the way, the path names nothing.
+// Anything else (a link on the way, a system without openat2) goes the ways below.
+std::optional<CheckedEntry> open_admitted_as_written(FsScope const& scope, std::string const& sent, Info wanted)
+{
+    if (!is_canonical(sent) || !scope.admits_resolved(sent))
+        return std::nullopt;
+    open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    int fd = int(syscall(SYS_openat2, AT_FDCWD, sent.c_str(), &how, sizeof how));
+    int error = errno;
+    CheckedEntry entry;
+    if (fd < 0) {
+        if (error != ENOENT)
+            return std::nullopt;
+        entry.open_error = ENOENT;
+        return entry;
+    }
+    entry.fd = UniqueFd(fd);
+    if (wanted == Info::Wanted && fstat(entry.fd.get(), &entry.info) != 0)
+        return std::nullopt;
+    return entry;
+}
+
 // The common case in three system calls (two without `info`): the path as sent is opened as the
 // system resolves it, and the scope decides on where the descriptor really is, so whatever was
 // swapped in on the way, what was checked is what was opened. Nothing found this way (a missing
 // entry, one the scope refuses) goes the whole way below, which gives every other answer.
-enum class Info { Wanted, NotWanted };
-
 std::optional<CheckedEntry> open_admitted_directly(FsScope const& scope, std::string const& sent, Info wanted)
 {
     if (!path::is_absolute(sent) || sent.find('\0') != std::string::npos)
@@ -111,6 +153,8 @@ std::optional<CheckedEntry> open_admitted_directly(FsScope const& scope, std::st
 // refusal "forbidden path: " + the path as sent.
 Result<CheckedEntry> open_sent(FsScope const& scope, std::string const& sent, Info wanted = Info::Wanted)
 {
+    if (auto written = open_admitted_as_written(scope, sent, wanted))
+        return std::move(*written);
     if (auto direct = open_admitted_directly(scope, sent, wanted))
         return std::move(*direct);
     auto resolved = scope.check(sent);

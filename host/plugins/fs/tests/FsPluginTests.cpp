@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FsExists,
         ExistsCase { "folder", "ws/proj/sub", true }, ExistsCase { "two_down", "ws/proj/sub/deep.json", std::nullopt },
         ExistsCase { "dot_dot_out", "ws/proj/../../data/fs-scope.json", std::nullopt }, ExistsCase { "link_in", "ws/proj/link-in", true },
         ExistsCase { "link_out", "ws/proj/link-out", std::nullopt }, ExistsCase { "link_nowhere", "ws/proj/link-nowhere", false },
-        ExistsCase { "through_link_out", "ws/proj/link-out/../fs-scope.json", std::nullopt }),
+        ExistsCase { "through_link_out", "ws/proj/link-out/../fs-scope.json", std::nullopt },
+        ExistsCase { "dot_dot_up", "ws/proj/..", std::nullopt }, ExistsCase { "dot_dot_up_missing", "ws/proj/../gone", std::nullopt },
+        ExistsCase { "dot_inside", "ws/proj/./package.json", true }, ExistsCase { "doubled_slash", "ws/proj//package.json", true },
+        ExistsCase { "under_a_file", "ws/proj/package.json/x", std::nullopt }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(FsPluginTest, ReadAnswersTheBytesUnchanged)
