@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { mergeClasses } from './merge-classes';
-import { badgeClasses, buttonClasses, buttonSizes } from './ui/variants';
+import { mergeClasses, mergedAtStart, mergeJoined } from './merge-classes';
+import { clsx } from 'clsx';
+import { badgeClasses, buttonBase, buttonClasses, buttonSizes, buttonVariants } from './ui/variants';
 
 const classes = (text: string) => text.split(' ');
 
@@ -77,5 +78,20 @@ describe('variant resolution', () => {
 		expect(badge).toEqual(expect.arrayContaining(['px-2', 'py-0', 'text-foreground', 'border']));
 		expect(badge).not.toContain('px-2.5');
 		expect(badge).not.toContain('py-0.5');
+	});
+});
+
+describe('the texts merged at start', () => {
+	test.each([...mergedAtStart])('%s gives what the merger gives', (joined, merged) => {
+		expect(merged).toBe(mergeJoined(joined));
+	});
+
+	test.each([
+		['a sidebar row', 'ghost', 'default', 'w-full justify-start gap-3 px-3 h-10 font-medium'],
+		['the selected row', 'secondary', 'default', 'w-full justify-start gap-3 px-3 h-10 font-medium bg-accent text-accent-foreground'],
+		['the refresh button', 'ghost', 'icon', 'h-8 w-8'],
+		['the settings button', 'outline', 'default', 'w-full gap-2']
+	] as const)('%s is among them', (_, variant, size, extra) => {
+		expect(mergedAtStart.has(clsx(buttonBase, buttonVariants[variant], buttonSizes[size], extra))).toBe(true);
 	});
 });
