@@ -105,10 +105,14 @@ function timeSampleTexts(): string[] {
 	const texts = new Set<string>();
 	for (const locale of [undefined, 'en-US', 'ja-JP']) {
 		for (const hour12 of [undefined, true, false]) {
-			for (let hour = 0; hour < 24; hour++) {
-				const time = new Date(2000, 0, 1, hour, 59, 59).toLocaleTimeString(locale, hour12 === undefined ? {} : { hour12 });
-				texts.add(`[${time}]`);
-			}
+			// One formatter for the 24 hours: toLocaleTimeString builds a new one per call.
+			const format = new Intl.DateTimeFormat(locale, {
+				hour: 'numeric',
+				minute: 'numeric',
+				second: 'numeric',
+				...(hour12 === undefined ? {} : { hour12 })
+			});
+			for (let hour = 0; hour < 24; hour++) texts.add(`[${format.format(new Date(2000, 0, 1, hour, 59, 59))}]`);
 		}
 	}
 	timeSamples = [...texts];
