@@ -50,7 +50,9 @@ out=$("$harness" "$work/lines.js" 2>"$work/err") || fail "the line script failed
 
 echo 'return { answer: 42, list: [1, "two"] };' >"$work/value.js"
 out=$("$harness" "$work/value.js" --snapshot "$work/window.png" 2>/dev/null) || fail "a returning script failed"
-[ "$out" = '{"answer":42,"list":[1,"two"]}' ] || fail "printed $out"
+# The value crosses from the web process into a new object, whose keys need not keep their order.
+python3 -c 'import json, sys; sys.exit(json.loads(sys.argv[1]) != {"answer": 42, "list": [1, "two"]})' "$out" \
+    || fail "printed $out"
 size=$(identify -format '%wx%h' "$work/window.png" 2>/dev/null) || fail "no snapshot written"
 [ "$size" = "800x600" ] || fail "snapshot is $size"
 echo ok
