@@ -13,3 +13,4 @@ export type { PersistedSettings, TokenField } from './settings';
 export { default as RootLayout } from './RootLayout.svelte';
 export { default as ErrorPage } from './ErrorPage.svelte';
 export { gitServerExampleUrl } from './examples';
+export { afterNextFrame } from './after-frame';
