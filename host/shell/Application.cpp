@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "Painting.h"
+
 #include "DropTracker.h"
 #include "Fatal.h"
 #include "GRefPtr.h"
@@ -9,6 +11,7 @@
 #include "IpcScheme.h"
 #include "MessageHandler.h"
 #include "NavigationPolicy.h"
+#include "Painting.h"
 #include "Z85.h"
 
 #include <algorithm>
@@ -164,7 +167,8 @@ Result<std::unique_ptr<Application>> ApplicationBuilder::build(ShellContext cont
     app->m_window_created_hooks = std::move(m_window_created_hooks);
     app->m_data_dir = !m_data_dir.empty() ? m_data_dir : std::string(g_get_user_data_dir()) + "/" + app->m_context.identifier;
 
-    // 2. No fixed web-view runtime is configured, so the environment is left as it is.
+    // 2. No fixed web-view runtime is configured; the environment only says how WebKit paints.
+    choose_painting();
 
     // 3. The event loop, on this (the main) thread. Without a display there is no window to make.
     if (!gtk_init_check(nullptr, nullptr)) {

@@ -37,6 +37,7 @@ QUILL_DEFINE_GUNIQUE_DELETER(GMainContext, g_main_context_unref)
 QUILL_DEFINE_GUNIQUE_DELETER(GChecksum, g_checksum_free)
 QUILL_DEFINE_GUNIQUE_DELETER(GDBusNodeInfo, g_dbus_node_info_unref)
 QUILL_DEFINE_GUNIQUE_DELETER(GHashTable, g_hash_table_unref)
+QUILL_DEFINE_GUNIQUE_DELETER(GDir, g_dir_close)
 // The list cells only; what they point to belongs to someone else (adopt_gref_list in GRefPtr.h
 // takes over a list of owned objects).
 QUILL_DEFINE_GUNIQUE_DELETER(GList, g_list_free)

@@ -7,3 +7,6 @@ target_link_libraries(quill-drag-source PRIVATE PkgConfig::GTK)
 add_test(NAME window.shell.dropped-link
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/dropped-link.sh $<TARGET_FILE:quillmere-page-test> $<TARGET_FILE:quill-drag-source> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.stays-on-origin window.shell.dropped-link PROPERTIES LABELS "window" TIMEOUT 240)
+# Without a GPU, the real program's web process paints on the CPU.
+add_test(NAME window.shell.painting COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/painting.sh $<TARGET_FILE:quillmere>)
+set_tests_properties(window.shell.painting PROPERTIES LABELS "window" TIMEOUT 120)
