@@ -41,6 +41,9 @@ set_tests_properties(window.settings-panel.overlay PROPERTIES LABELS "window" TI
 add_test(NAME window.project-panel.console-flood
     COMMAND ${_panel_run} ${_panel_dir}/console-flood.js --timeout 290 --pick ${_panel_projects}/npm-app)
 set_tests_properties(window.project-panel.console-flood PROPERTIES LABELS "window" TIMEOUT 300)
+add_test(NAME window.project-panel.console-keeps-up
+    COMMAND ${_panel_run} ${_panel_dir}/console-keeps-up.js --timeout 120 --pick ${_panel_projects}/npm-app)
+set_tests_properties(window.project-panel.console-keeps-up PROPERTIES LABELS "window" TIMEOUT 150)
 
 # These write the one Git token entry of the session's Secret Service; one at a time.
 set_tests_properties(window.project-panel.git window.settings-panel.overlay PROPERTIES RESOURCE_LOCK git-token-store)

@@ -100,6 +100,27 @@ describe('ConsoleOutput', () => {
 		expect(screen.queryByText('Waiting for output...')).toBeNull();
 	});
 
+	test.each([
+		['far from the bottom jumps to a view above it', 100000, 400, 0, 99200],
+		['within a view of it only scrolls', 100000, 400, 99300, 99300],
+		['that fits its view stays', 300, 400, 0, 0]
+	])('a console %s, then scrolls smoothly to the bottom', async (_, scrollHeight, clientHeight, scrollTop, landed) => {
+		const log = [entry('info', '$ build'), entry('stdout', 'one\n')];
+		const { container, rerender } = render(ConsoleOutput, { projectLogs: log });
+		await nextFrame();
+		// jsdom lays nothing out: the body gets the sizes of a laid-out console.
+		const body = container.querySelector('[data-testid="console-body"]') as HTMLElement;
+		Object.defineProperty(body, 'scrollHeight', { configurable: true, value: scrollHeight });
+		Object.defineProperty(body, 'clientHeight', { configurable: true, value: clientHeight });
+		Object.defineProperty(body, 'scrollTop', { configurable: true, writable: true, value: scrollTop });
+		scrollTo.mockClear();
+
+		await rerender({ projectLogs: [...log, entry('stdout', 'two\n')] });
+		await nextFrame();
+		expect(body.scrollTop).toBe(landed);
+		expect(scrollTo).toHaveBeenLastCalledWith({ top: scrollHeight, behavior: 'smooth' });
+	});
+
 	test('many lists within one frame are drawn once, and a long log keeps rows only near the view', async () => {
 		const store = new ProjectLogs();
 		store.append('p', entry('info', '$ build'));
