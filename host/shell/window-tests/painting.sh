@@ -10,38 +10,30 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-descendants() {
-    local pid
-    for pid in $(ps -o pid= --ppid "$1"); do
-        echo "$pid"
-        descendants "$pid"
-    done
-}
-# The variable as the program's web process sees it ("unset" when it has none).
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window-tests/web-processes.sh"
+# Runs the program under the given environment and sets `value` to the variable as its web process
+# sees it ("unset" when it has none).
 web_process_value() {
     HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config "$@" "$program" >/dev/null 2>&1 &
     host=$!
     local web=
     for _ in $(seq 300); do
-        for pid in $(descendants "$host"); do
-            [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = WebKitWebProces ] && web=$pid
-        done
+        web=$(web_processes "$host" | head -n 1)
         [ -n "$web" ] && break
         sleep 0.1
     done
     [ -n "$web" ] || fail "no web process started under the program"
-    local value
     value=$(tr '\0' '\n' <"/proc/$web/environ" | sed -n 's/^WEBKIT_SKIA_ENABLE_CPU_RENDERING=//p')
+    value=${value:-unset}
     kill -TERM "$host" 2>/dev/null
     wait "$host" 2>/dev/null
     host=
-    echo "${value:-unset}"
 }
 
 expected=1
 compgen -G '/dev/dri/renderD*' >/dev/null && expected=unset
-got=$(web_process_value env -u WEBKIT_SKIA_ENABLE_CPU_RENDERING)
-[ "$got" = "$expected" ] || fail "the web process has WEBKIT_SKIA_ENABLE_CPU_RENDERING=$got, expected $expected"
-got=$(web_process_value env WEBKIT_SKIA_ENABLE_CPU_RENDERING=0)
-[ "$got" = 0 ] || fail "the user's WEBKIT_SKIA_ENABLE_CPU_RENDERING=0 became $got"
+web_process_value env -u WEBKIT_SKIA_ENABLE_CPU_RENDERING
+[ "$value" = "$expected" ] || fail "the web process has WEBKIT_SKIA_ENABLE_CPU_RENDERING=$value, expected $expected"
+web_process_value env WEBKIT_SKIA_ENABLE_CPU_RENDERING=0
+[ "$value" = 0 ] || fail "the user's WEBKIT_SKIA_ENABLE_CPU_RENDERING=0 became $value"
 echo "the web process paints as the machine suits ($expected), and the user's own setting stays"

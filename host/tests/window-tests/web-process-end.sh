@@ -30,18 +30,8 @@ for _ in $(seq 900); do
 done
 [ -s "$work/pids" ] || fail "the child never started"
 
-# The web processes are descendants of the host named WebKitWebProcess (cut to 15 characters).
-descendants() {
-    local pid
-    for pid in $(ps -o pid= --ppid "$1"); do
-        echo "$pid"
-        descendants "$pid"
-    done
-}
-web=
-for pid in $(descendants "$host"); do
-    [ "$(ps -o comm= -p "$pid")" = WebKitWebProces ] && web="$web $pid"
-done
+source "$here/web-processes.sh"
+web=$(web_processes "$host")
 [ -n "$web" ] || fail "no web process found under the host"
 kill -KILL $web
 code=0
