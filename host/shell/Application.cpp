@@ -1,7 +1,5 @@
 #include "Application.h"
 
-#include "Painting.h"
-
 #include "DropTracker.h"
 #include "Fatal.h"
 #include "GRefPtr.h"
