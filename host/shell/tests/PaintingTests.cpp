@@ -1,7 +1,6 @@
 #include "shell/GUniquePtr.h"
 #include "shell/Painting.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>

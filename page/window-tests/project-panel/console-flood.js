@@ -6,11 +6,6 @@ await addAllWorkspaces();
 await selectProject('npm-app');
 const lines = 30000;
 const body = () => document.querySelector('[data-testid="console-body"]');
-const inSight = (row) => {
-	const box = row.getBoundingClientRect();
-	const view = body().getBoundingClientRect();
-	return box.height > 0 && box.bottom > view.top && box.top < view.bottom;
-};
 const rows = () => [...body().querySelectorAll('.console-row')];
 const row = (index) => body().querySelector(`.console-row[data-index="${index}"]`);
 const elements = () => body().querySelectorAll('*').length;

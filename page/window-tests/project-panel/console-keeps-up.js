@@ -6,11 +6,6 @@ await selectProject('npm-app');
 const lines = 100000;
 const body = () => document.querySelector('[data-testid="console-body"]');
 const exitRow = () => body().querySelector(`.console-row[data-index="${lines + 1}"]`);
-const inSight = (row) => {
-	const box = row.getBoundingClientRect();
-	const view = body().getBoundingClientRect();
-	return box.height > 0 && box.bottom > view.top && box.top < view.bottom;
-};
 
 typeInto(commandInput(), `awk 'BEGIN { for (i = 0; i < ${lines}; i++) printf "%079d\\n", i }'`);
 await press('Run');

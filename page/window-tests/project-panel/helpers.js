@@ -82,6 +82,13 @@ async function wholeConsole() {
 	return lines;
 }
 
+/** Whether a console row is laid out and at least partly inside the console's view. */
+function inSight(row) {
+	const box = row.getBoundingClientRect();
+	const view = document.querySelector('[data-testid="console-body"]').getBoundingClientRect();
+	return box.height > 0 && box.bottom > view.top && box.top < view.bottom;
+}
+
 const consoleText = () => consoleLines().map((l) => l.text).join('\n');
 
 async function selectProject(name) {
