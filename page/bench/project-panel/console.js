@@ -78,6 +78,9 @@ clearInterval(counting);
 // Garbage of the delivery is collected before the web process's size is read.
 await sleep(5000);
 const memoryAfter = Date.now();
+// The web process's size is sampled every 100 ms: a run that ends here must still be sampled
+// after the mark.
+await sleep(300);
 if (!lastRow().textContent.includes('Exited with code 0')) fail(`the last row is ${lastRow().textContent}`);
 const result = {
 	lines: LINES,
