@@ -29,12 +29,23 @@ if (window.__QUILL_BENCH_MARKS__) {
 }
 const mark = (name) => (marks[name] === undefined ? null : Math.round(marks[name]));
 
+// With the early script, a round trip's time is split between the page and the transport.
+const tripSplit = window.__QUILL_BENCH_TRIPS__;
+const split = async (run) => {
+	tripSplit?.start();
+	const ms = await run();
+	return { ms, split: tripSplit ? tripSplit.stop() : null };
+};
+
 // Refresh: the same work, timed from the press.
-const refreshStart = performance.now();
-refresh().click();
-await until(() => refresh().disabled, 'the refresh scan to start', 5000);
-await until(scanDone, 'the refresh scan');
-const refreshMs = performance.now() - refreshStart;
+const refreshed = await split(async () => {
+	const refreshStart = performance.now();
+	refresh().click();
+	await until(() => refresh().disabled, 'the refresh scan to start', 5000);
+	await until(scanDone, 'the refresh scan');
+	return performance.now() - refreshStart;
+});
+const refreshMs = refreshed.ms;
 
 // Baseline: the scan's host calls for these folders, sent bare; then again while the page shows
 // one of the two animations that run during a scan (the refresh icon spinning, the scanning dots),
@@ -60,7 +71,8 @@ async function sendTrips() {
 	}
 	return performance.now() - start;
 }
-const baselineMs = await sendTrips();
+const sent = await split(sendTrips);
+const baselineMs = sent.ms;
 const animations = {
 	spin: '<svg class="h-4 w-4 animate-spin" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2"><path d="M21 12a9 9 0 1 1-6.2-8.6"/></svg>',
 	dots: '<span class="loading loading-dots loading-lg"></span>'
@@ -93,5 +105,6 @@ return {
 	baselinePerTripMs: +(baselineMs / trips).toFixed(3),
 	baselineSpinMs: animatedMs.spin,
 	baselineDotsMs: animatedMs.dots,
-	ratio: +(refreshMs / baselineMs).toFixed(3)
+	ratio: +(refreshMs / baselineMs).toFixed(3),
+	tripSplits: { startup: marks.scanTrips ?? null, refresh: refreshed.split, direct: sent.split }
 };

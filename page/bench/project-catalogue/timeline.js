@@ -10,12 +10,55 @@
 		scanStart: 'Starting workspace scan...',
 		scanEnd: 'Scan complete. Detected projects:'
 	};
+	// Each round trip split at the bridge's two document events: from a call to its answer (the
+	// transport and the host), and from an answer to the next call (the page's own code and
+	// whatever else the page did meanwhile). Only calls made while no other call waits are
+	// counted, so that a call of the page's that overlaps the scan (the token read) splits nothing.
+	// Counted while `on` is set: during the start-up scan, and when the bench script asks.
+	const trips = (window.__QUILL_BENCH_TRIPS__ = {
+		on: false,
+		start() {
+			Object.assign(this, { on: true, transport: 0, page: 0, count: 0, waiting: 0, lastCall: null, lastAnswer: null });
+		},
+		stop() {
+			this.on = false;
+			return this.count === 0 ? null : { transportMs: this.transport / this.count, pageMs: this.page / this.count, trips: this.count };
+		}
+	});
+	document.addEventListener('quill-bridge-call', () => {
+		if (!trips.on) return;
+		const now = performance.now();
+		if (++trips.waiting > 1) {
+			trips.lastCall = trips.lastAnswer = null;
+			return;
+		}
+		if (trips.lastAnswer !== null) trips.page += now - trips.lastAnswer;
+		trips.lastCall = now;
+	});
+	document.addEventListener('quill-bridge-answer', () => {
+		if (!trips.on) return;
+		const now = performance.now();
+		trips.waiting = Math.max(0, trips.waiting - 1);
+		if (trips.lastCall !== null && trips.waiting === 0) {
+			trips.transport += now - trips.lastCall;
+			trips.count++;
+			trips.lastAnswer = now;
+		} else {
+			trips.lastAnswer = null;
+		}
+		trips.lastCall = null;
+	});
 	const log = console.log;
 	console.log = function (first, ...rest) {
 		for (const name in lines) {
-			if (first === lines[name] && !(name in marks)) marks[name] = performance.now();
+			if (first === lines[name] && !(name in marks)) {
+				marks[name] = performance.now();
+				if (name === 'scanEnd') marks.scanTrips = trips.stop();
+			}
 		}
-		return log.call(this, first, ...rest);
+		const result = log.call(this, first, ...rest);
+		if (first === lines.scanStart && !trips.on && !('scanTrips' in marks)) trips.start();
+		return result;
 	};
 	let expected = -1;
 	try {
