@@ -60,6 +60,17 @@ const sidebarIcon = [...document.querySelectorAll('.w-64 button')].find((b) => b
 if (Math.round(sidebarIcon.getBoundingClientRect().width) !== 16) fail(`the sidebar's folder icon is ${sidebarIcon.getBoundingClientRect().width}px wide`);
 let squeezed = squeezedIcons();
 if (squeezed.length) fail(`squeezed icons: ${squeezed.join('; ')}`);
+// A project list taller than its room scrolls with the page's own scrollbar, which takes 8 px of
+// it; the web view's overlay one takes none, and redraws the window at every frame of its fade
+// for seconds after each scan.
+const projectList = sidebarIcon.closest('button').parentElement;
+const filler = document.createElement('div');
+filler.style.height = `${2 * innerHeight}px`;
+projectList.append(filler);
+await frames(2);
+const listBar = projectList.offsetWidth - projectList.clientWidth;
+filler.remove();
+if (listBar !== 8) fail(`the project list's scrollbar takes ${listBar}px`);
 await press('Settings');
 await until(() => document.querySelector('.max-w-2xl'), 'the settings');
 await frames(3);
