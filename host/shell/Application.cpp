@@ -9,18 +9,17 @@
 #include "IpcScheme.h"
 #include "MessageHandler.h"
 #include "NavigationPolicy.h"
+#include "PipeTransport.h"
 #include "Painting.h"
 #include "Z85.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <gtk/gtk.h>
 #include <iterator>
-#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
 namespace quill::shell {
@@ -35,22 +34,6 @@ struct MainWindow {
 };
 
 namespace {
-
-Result<std::string> draw_invoke_key()
-{
-    std::array<std::uint8_t, 16> bytes {};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        auto count = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return make_error("could not draw the invoke key: " + os_error_text(errno));
-        }
-        filled += std::size_t(count);
-    }
-    return z85_encode(bytes);
-}
 
 std::vector<std::string> read_command_line()
 {
@@ -136,12 +119,24 @@ void web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationR
         delete reload; });
 }
 
+// lib/web-extensions beside the program's bin folder, as the build lays it out.
+std::string default_web_extensions_dir()
+{
+    GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
+    if (!program)
+        return {};
+    GCharPtr bin(g_path_get_dirname(program.get()));
+    GCharPtr prefix(g_path_get_dirname(bin.get()));
+    return std::string(prefix.get()) + "/lib/web-extensions";
+}
+
 } // namespace
 
 Result<ApplicationBuilder> ApplicationBuilder::create()
 {
     ApplicationBuilder builder;
-    builder.m_invoke_key = QUILL_TRY(draw_invoke_key());
+    builder.m_web_extensions_dir = default_web_extensions_dir();
+    builder.m_invoke_key = QUILL_TRY(draw_z85_secret("invoke key"));
     return builder;
 }
 
@@ -163,6 +158,7 @@ Result<std::unique_ptr<Application>> ApplicationBuilder::build(ShellContext cont
     app->m_bootstrap_scripts = std::move(m_bootstrap_scripts);
     app->m_invoke_handler = std::move(m_invoke_handler);
     app->m_window_created_hooks = std::move(m_window_created_hooks);
+    app->m_web_extensions_dir = std::move(m_web_extensions_dir);
     app->m_data_dir = !m_data_dir.empty() ? m_data_dir : std::string(g_get_user_data_dir()) + "/" + app->m_context.identifier;
 
     // 2. No fixed web-view runtime is configured; the environment only says how WebKit paints.
@@ -240,6 +236,15 @@ Application::ViewLabels const* Application::labels_of(WebKitWebView* webview) co
     return nullptr;
 }
 
+WebKitWebView* Application::webview_with_page_id(std::uint64_t page) const
+{
+    for (auto const& window : m_windows) {
+        if (webkit_web_view_get_page_id(window->webview) == page)
+            return window->webview;
+    }
+    return nullptr;
+}
+
 void Application::manage_erased(std::type_index type, std::shared_ptr<void> value)
 {
     m_state[type] = std::move(value);
@@ -311,6 +316,7 @@ Result<void> Application::create_windows()
         return make_error("could not create the web context");
     register_asset_scheme(m_web_context.get(), *this);
     register_ipc_scheme(m_web_context.get(), *this);
+    m_pipe = start_pipe_transport(m_web_context.get(), *this, m_web_extensions_dir);
     for (auto const& config : m_context.windows) {
         if (config.create)
             QUILL_TRY(create_window(config));

@@ -10,6 +10,7 @@
 #include "Result.h"
 #include "WindowConfig.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -77,6 +78,11 @@ public:
         m_managed.push_back({ typeid(T), std::move(value) });
     }
 
+    // The folder of the web-process extension that carries the call pipe; default: lib/web-extensions
+    // beside the program's bin folder. Empty: no pipe, and the page uses the message handler.
+    void set_web_extensions_dir(std::string path) { m_web_extensions_dir = std::move(path); }
+    InvokeHandler const& invoke_handler() const { return m_invoke_handler; }
+
     // Where the web view keeps its persistent data; default: the user data folder + identifier.
     void set_data_dir(std::string path) { m_data_dir = std::move(path); }
     // Called once the main window and its web view exist, before the first page loads.
@@ -97,10 +103,12 @@ private:
     InvokeHandler m_invoke_handler;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> m_managed;
     std::string m_data_dir;
+    std::string m_web_extensions_dir;
     std::vector<WindowCreatedHook> m_window_created_hooks;
 };
 
 struct MainWindow;
+class PipeServer;
 
 // The running application. Lives on the main thread; plug-ins see it as App.
 class Application final : public App {
@@ -130,6 +138,8 @@ public:
         std::string webview;
     };
     ViewLabels const* labels_of(WebKitWebView*) const;
+    // Our web view whose page has the id (webkit_web_view_get_page_id), or null.
+    WebKitWebView* webview_with_page_id(std::uint64_t) const;
 
 protected:
     void manage_erased(std::type_index, std::shared_ptr<void>) override;
@@ -154,6 +164,8 @@ private:
     std::vector<std::unique_ptr<MainWindow>> m_windows;
     GUniquePtr<GMainLoop> m_loop;
     GRefPtr<WebKitWebContext> m_web_context;
+    std::string m_web_extensions_dir;
+    std::unique_ptr<PipeServer> m_pipe;
     int m_exit_code { 0 };
     bool m_exiting { false };
     std::optional<Error> m_fatal;

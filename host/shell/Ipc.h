@@ -25,6 +25,7 @@ struct InvokeRequest {
     std::string webview_label;
     std::optional<std::string> remote_url; // set when the calling page is not of the app's origin
     WebKitWebView* webview { nullptr };
+    char const* transport { "" }; // which transport carried it: "pipe", "message" or "post"
 };
 
 // Called on the event-loop thread for every call that reaches the host; answers through the responder.

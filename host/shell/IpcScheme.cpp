@@ -133,6 +133,7 @@ void serve_ipc(WebKitURISchemeRequest* request, gpointer data)
         return;
     }
     auto responder = std::make_shared<SchemeResponder>(GRefPtr<WebKitURISchemeRequest>(request));
+    parsed.request.transport = "post";
     dispatch_parsed(app, webkit_uri_scheme_request_get_web_view(request), std::move(parsed), std::move(responder));
 }
 

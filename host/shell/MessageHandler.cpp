@@ -7,7 +7,6 @@
 #include "GUniquePtrWebKit.h"
 #include "TransportSupport.h"
 
-#include <atomic>
 #include <webkit2/webkit2.h>
 
 namespace quill::shell {
@@ -26,12 +25,11 @@ void send_reply(PendingReply& pending, std::string const& text)
     webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
-class MessageResponder final : public Responder {
+class MessageResponder final : public TextResponder {
 public:
     MessageResponder(std::unique_ptr<PendingReply> pending, std::uint32_t callback, std::uint32_t error)
-        : m_pending(std::move(pending))
-        , m_callback(callback)
-        , m_error(error)
+        : TextResponder(callback, error)
+        , m_pending(std::move(pending))
     {
     }
 
@@ -42,26 +40,9 @@ public:
             post_to_main([pending = std::shared_ptr<PendingReply>(std::move(m_pending))] { });
     }
 
-    void resolve(nlohmann::json value) override { answer(m_callback, dump_answer_json(value)); }
-    void resolve_raw(std::vector<std::uint8_t> bytes) override
-    {
-        GCharPtr encoded(g_base64_encode(bytes.data(), bytes.size()));
-        answer(m_callback, std::string("0,\"") + encoded.get() + "\"");
-    }
-    void reject(std::string message) override { answer(m_error, dump_answer_json(nlohmann::json(std::move(message)))); }
-
 private:
-    void answer(std::uint32_t id, std::string const& value)
+    void deliver(std::string text) override
     {
-        if (m_answered.exchange(true))
-            return;
-        std::string text;
-        text.reserve(value.size() + 16);
-        text += '[';
-        text += std::to_string(id);
-        text += ',';
-        text += value;
-        text += ']';
         if (is_main_thread()) {
             send_reply(*m_pending, text);
             m_pending.reset();
@@ -71,9 +52,6 @@ private:
     }
 
     std::unique_ptr<PendingReply> m_pending;
-    std::uint32_t m_callback;
-    std::uint32_t m_error;
-    std::atomic<bool> m_answered { false };
 };
 
 // A web view that may be gone by the time a message is handled.
@@ -99,20 +77,15 @@ gboolean message_received(WebKitUserContentManager*, JSCValue* value, WebKitScri
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(value));
-    auto parsed = parse_message_text(text ? text.get() : "", app.invoke_key());
-    if (parsed.kind == ParsedCall::Kind::Dropped) {
-        report_dropped_call("carried no invoke key or a wrong one");
+    auto parsed = parse_call_message(text ? text.get() : "", app.invoke_key());
+    if (!parsed)
         return TRUE;
-    }
-    if (!parsed.has_ids) {
-        report_dropped_call("named no callbacks to answer");
-        return TRUE;
-    }
     auto pending = std::make_unique<PendingReply>();
     pending->reply.reset(webkit_script_message_reply_ref(reply));
     pending->context = GRefPtr<JSCContext>(jsc_value_get_context(value));
-    auto responder = std::make_shared<MessageResponder>(std::move(pending), parsed.request.callback, parsed.request.error);
-    dispatch_parsed(app, webview.get(), std::move(parsed), std::move(responder));
+    parsed->request.transport = "message";
+    auto responder = std::make_shared<MessageResponder>(std::move(pending), parsed->request.callback, parsed->request.error);
+    dispatch_parsed(app, webview.get(), std::move(*parsed), std::move(responder));
     return TRUE;
 }
 

@@ -39,6 +39,50 @@ Result<InvokeRequest> request_identity(Application& app, WebKitWebView* webview)
     return request;
 }
 
+std::optional<ParsedCall> parse_call_message(std::string_view text, std::string_view invoke_key)
+{
+    auto parsed = parse_message_text(text, invoke_key);
+    if (parsed.kind == ParsedCall::Kind::Dropped) {
+        report_dropped_call("carried no invoke key or a wrong one");
+        return std::nullopt;
+    }
+    if (!parsed.has_ids) {
+        report_dropped_call("named no callbacks to answer");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+void TextResponder::resolve(nlohmann::json value)
+{
+    answer(m_callback, dump_answer_json(value));
+}
+
+void TextResponder::resolve_raw(std::vector<std::uint8_t> bytes)
+{
+    GCharPtr encoded(g_base64_encode(bytes.data(), bytes.size()));
+    answer(m_callback, std::string("0,\"") + encoded.get() + "\"");
+}
+
+void TextResponder::reject(std::string message)
+{
+    answer(m_error, dump_answer_json(nlohmann::json(std::move(message))));
+}
+
+void TextResponder::answer(std::uint32_t id, std::string const& value)
+{
+    if (m_answered.exchange(true))
+        return;
+    std::string text;
+    text.reserve(value.size() + 16);
+    text += '[';
+    text += std::to_string(id);
+    text += ',';
+    text += value;
+    text += ']';
+    deliver(std::move(text));
+}
+
 void dispatch_parsed(Application& app, WebKitWebView* webview, ParsedCall parsed, std::shared_ptr<Responder> responder)
 {
     if (parsed.kind == ParsedCall::Kind::Refused) {
@@ -56,6 +100,7 @@ void dispatch_parsed(Application& app, WebKitWebView* webview, ParsedCall parsed
     call.callback = parsed.request.callback;
     call.error = parsed.request.error;
     call.body = std::move(parsed.request.body);
+    call.transport = parsed.request.transport;
     app.dispatch(std::move(call), std::move(responder));
 }
 

@@ -7,8 +7,10 @@
 #include "Responder.h"
 #include "Result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -39,6 +41,35 @@ Result<InvokeRequest> request_identity(Application&, WebKitWebView*);
 // refusal; otherwise the parsed call, with the identity of the web view that sent it, goes to
 // the application.
 void dispatch_parsed(Application&, WebKitWebView*, ParsedCall parsed, std::shared_ptr<Responder>);
+
+// A call of the message handler or the pipe (the invoke key, then the call's text): the parsed
+// call, or nothing for a call that gets no answer, whose drop is reported.
+std::optional<ParsedCall> parse_call_message(std::string_view text, std::string_view invoke_key);
+
+// Answers as the text the transport script hands to runCallback: "[id,value]", or
+// "[id,0,\"base64\"]" for raw bytes. The first answer wins; deliver() may run on any thread.
+class TextResponder : public Responder {
+public:
+    TextResponder(std::uint32_t callback, std::uint32_t error)
+        : m_callback(callback)
+        , m_error(error)
+    {
+    }
+
+    void resolve(nlohmann::json value) final;
+    void resolve_raw(std::vector<std::uint8_t> bytes) final;
+    void reject(std::string message) final;
+
+protected:
+    virtual void deliver(std::string text) = 0;
+
+private:
+    void answer(std::uint32_t id, std::string const& value);
+
+    std::uint32_t m_callback;
+    std::uint32_t m_error;
+    std::atomic<bool> m_answered { false };
+};
 
 // Drops the last reference of a WebKit object on the main thread, wherever its owner dies.
 template<typename T>

@@ -1,5 +1,9 @@
 #include "Z85.h"
 
+#include <array>
+#include <cerrno>
+#include <sys/random.h>
+
 namespace quill::shell {
 
 Result<std::string> z85_encode(std::span<std::uint8_t const> bytes)
@@ -20,6 +24,22 @@ Result<std::string> z85_encode(std::span<std::uint8_t const> bytes)
         text.append(group, 5);
     }
     return text;
+}
+
+Result<std::string> draw_z85_secret(char const* what)
+{
+    std::array<std::uint8_t, 16> bytes {};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        auto count = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return make_error(std::string("could not draw the ") + what + ": " + os_error_text(errno));
+        }
+        filled += std::size_t(count);
+    }
+    return z85_encode(bytes);
 }
 
 } // namespace quill::shell

@@ -1,7 +1,9 @@
 // The call transport of the host page API. It runs in the bridge's own script world, only in the
 // app's top frame, so the invoke key and the message handler stay out of reach of every page
-// script and of every other frame. First transport: the quillIpc message handler, whose reply is
-// the answer; after one failure, for good, a POST to the IPC scheme.
+// script and of every other frame. First transport: the call pipe of our web-process extension,
+// when it is there: quillPipeSend sends the call, and the host's answer comes to quillPipeAnswer.
+// Then the quillIpc message handler, whose reply is the answer; after one failure, for good, a
+// POST to the IPC scheme.
 (function () {
 	'use strict';
 	const invokeKey = __QUILL_INVOKE_KEY__;
@@ -10,6 +12,7 @@
 	const handlers = window.webkit && window.webkit.messageHandlers;
 	const handler = handlers && handlers.quillIpc;
 	let usePost = !handler;
+	const pipe = typeof quillPipeSend === 'function' ? quillPipeSend : null;
 
 	// One event object serves every answer; an answer given while it is being dispatched gets its own.
 	const reused = new CustomEvent(answerEvent);
@@ -18,6 +21,8 @@
 		event.initCustomEvent(answerEvent, false, false, text);
 		document.dispatchEvent(event);
 	}
+
+	globalThis.quillPipeAnswer = answer;
 
 	// The host's reply is the answer's text; a call it dropped gets no text.
 	function answerReply(reply) {
@@ -66,6 +71,8 @@
 		if (typeof event.detail !== 'string') return;
 		event.preventDefault();
 		const text = event.detail;
+		// False when the pipe is closed or the call too large for it.
+		if (pipe !== null && pipe(invokeKey + text)) return;
 		if (!usePost) {
 			try {
 				handler.postMessage(invokeKey + text).then(answerReply, (failure) => answer(JSON.stringify([Number(parts(text).error), String(failure)])));

@@ -10,3 +10,6 @@ set_tests_properties(window.shell.stays-on-origin window.shell.dropped-link PROP
 # Without a GPU, the real program's web process paints on the CPU.
 add_test(NAME window.shell.painting COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/painting.sh $<TARGET_FILE:quillmere>)
 set_tests_properties(window.shell.painting PROPERTIES LABELS "window" TIMEOUT 120)
+# Calls travel by the web-process extension's pipe, and get the same answers as by the message handler.
+add_test(NAME window.shell.pipe COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pipe.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.shell.pipe PROPERTIES LABELS "window" TIMEOUT 180)

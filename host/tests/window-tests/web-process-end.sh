@@ -21,7 +21,7 @@ fail() {
     exit 1
 }
 export QUILL_TEST_PIDS=$work/pids
-"$harness" "$hold" --after-web-process-end "$here/after-web-process-end.js" --timeout 150 >"$work/stdout" 2>"$work/stderr" &
+"$harness" "$hold" --after-web-process-end "$here/after-web-process-end.js" --report-transports --timeout 150 >"$work/stdout" 2>"$work/stderr" &
 host=$!
 for _ in $(seq 900); do
     [ -s "$work/pids" ] && break
@@ -40,4 +40,7 @@ host=
 [ "$code" = 0 ] || fail "the run ended with $code: $(cat "$work/stdout")"
 grep -q "quillmere: the web process of window \`main\` crashed; reloading the page" "$work/stderr" || fail "no line about the dead web process"
 grep -q "quillmere: ending 1 child process(es) that the page started" "$work/stderr" || fail "no line about the ended children"
+# The new web process reaches the host by the call pipe again.
+last=$(grep '^quillmere-page-test: [a-z]* plugin:shell|spawn$' "$work/stderr" | tail -1)
+[ "$last" = "quillmere-page-test: pipe plugin:shell|spawn" ] || fail "the reloaded page's last spawn went by: ${last:-nothing}"
 echo "reloaded: $(cat "$work/stdout")"

@@ -194,6 +194,32 @@ describe('call transport', () => {
 		expect(settled).toBe('pending');
 	});
 
+	test('with the call pipe, calls go by it and its answers settle them; a call the pipe refuses goes by the message handler', async () => {
+		const win = freshWindow();
+		const piped: string[] = [];
+		const posted: string[] = [];
+		// The web-process extension's function: it refuses a call too large for the pipe.
+		win.quillPipeSend = (text: string) => {
+			if (text.length > 100) return false;
+			piped.push(text);
+			const call = split(text);
+			setTimeout(() => win.quillPipeAnswer(call.cmd === 'plugin:fs|exists' ? `[${call.callback},true]` : JSON.stringify([call.error, 'forbidden path: /x'])));
+			return true;
+		};
+		win.webkit = { messageHandlers: { quillIpc: { postMessage: async (text: string) => (posted.push(text), `[${split(text).callback},"by the handler"]`) } } };
+		win.eval(hostApi);
+		win.eval(transport);
+		const host = win.__QUILL_HOST__;
+		await expect(host.invoke('plugin:fs|exists', { path: '/a' })).resolves.toBe(true);
+		await expect(host.invoke('plugin:fs|read_text_file', { path: '/x' })).rejects.toBe('forbidden path: /x');
+		await expect(host.invoke('plugin:fs|exists', { path: 'x'.repeat(200) })).resolves.toBe('by the handler');
+		expect(piped.map((text) => split(text))).toMatchObject([
+			{ key: 'key-of-this-run', cmd: 'plugin:fs|exists', args: { path: '/a' } },
+			{ key: 'key-of-this-run', cmd: 'plugin:fs|read_text_file' }
+		]);
+		expect(posted.map((text) => split(text).args)).toEqual([{ path: 'x'.repeat(200) }]);
+	});
+
 	test('after one message-handler failure every call is posted to the IPC scheme', async () => {
 		let messages = 0;
 		const requests: { url: string; init: RequestInit }[] = [];
