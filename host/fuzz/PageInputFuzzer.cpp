@@ -6,6 +6,7 @@
 //              ("-" for a header not sent), then the body: a POST to the IPC scheme
 //   message    the text posted to the script message handler
 //   call       command key, invoke key, body: a call as a transport hands it on
+//   pipe       bytes as the call pipe's socket gives them: frames whose texts are message texts
 //
 // Commands whose work would reach the desktop (start a program, show a dialog, write the
 // keyring, ask the file manager) run only as far as their argument conversion; the others (path,
@@ -27,6 +28,7 @@
 #include "plugins/shell/ShellPlugin.h"
 #include "shell/CallParsing.h"
 #include "shell/Invocation.h"
+#include "shell/PipeFrames.h"
 #include "shell/testing/TestDoubles.h"
 
 #include <chrono>
@@ -231,6 +233,14 @@ void call_entry(std::string_view input)
     host->handle(std::move(request));
 }
 
+void pipe_entry(std::string_view input)
+{
+    shell::pipe::FrameReader reader(shell::pipe::max_call_text);
+    reader.append(input.data(), input.size());
+    while (auto frame = reader.next())
+        host->handle(shell::parse_message_text(frame->text, invoke_key));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -251,6 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         host->handle(shell::parse_message_text(input, invoke_key));
     else if (entry == "call")
         call_entry(input);
+    else if (entry == "pipe")
+        pipe_entry(input);
     // Work that the commands handed to the loop runs before the next input.
     while (g_main_context_iteration(nullptr, FALSE)) { }
     return 0;

@@ -14,6 +14,10 @@
 // web-process extension shares it.
 namespace quill::shell::pipe {
 
+// The longest call text the pipe carries: the host's 4 MiB bound on a call's arguments, and room
+// for its invoke key, ids and command key. A longer call goes by the message handler.
+inline constexpr std::size_t max_call_text = 4 * 1024 * 1024 + 64 * 1024;
+
 inline constexpr std::size_t ids_size = 2 * sizeof(std::uint64_t);
 inline constexpr std::size_t header_size = sizeof(std::uint32_t) + ids_size;
 

@@ -22,8 +22,7 @@ namespace quill::shell {
 
 namespace {
 
-// A call's text is its invoke key and ids, its command key and its body; the body has its own limit.
-constexpr std::size_t max_call_text = max_call_body_size + 64 * 1024;
+static_assert(pipe::max_call_text > max_call_body_size, "the pipe carries every call that the host would read");
 constexpr std::size_t read_chunk = 64 * 1024;
 
 bool same_secret(std::string_view given, std::string_view secret)
@@ -75,7 +74,7 @@ private:
 PipeConnection::PipeConnection(int fd, PipeServer& server)
     : m_fd(fd)
     , m_server(&server)
-    , m_reader(max_call_text)
+    , m_reader(pipe::max_call_text)
 {
     m_read_watch = g_unix_fd_add(m_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), [](int, GIOCondition, gpointer data) -> gboolean {
         return static_cast<PipeConnection*>(data)->read_ready() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);

@@ -26,8 +26,6 @@ namespace {
 
 namespace pipe = quill::shell::pipe;
 
-// The host's limit on a call; a larger call goes by the message handler.
-constexpr std::size_t max_call_text = 4 * 1024 * 1024;
 // Answers come from the host, which bounds them itself.
 constexpr std::size_t max_answer_text = std::size_t(1) << 30;
 
@@ -98,7 +96,7 @@ gboolean send_call(char const* text, gpointer world_id)
         return FALSE;
     std::string_view call(text);
     auto world = worlds.find(std::uint64_t(GPOINTER_TO_SIZE(world_id)));
-    if (call.size() > max_call_text || world == worlds.end())
+    if (call.size() > pipe::max_call_text || world == worlds.end())
         return FALSE;
     return send_all(pipe::encode(world->second.page, world->first, call));
 }
