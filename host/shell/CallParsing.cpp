@@ -25,17 +25,6 @@ std::optional<std::uint32_t> parse_u32(std::string_view text)
     return value;
 }
 
-// Compares in constant time, so that the time a refusal takes tells nothing about the key.
-bool same_key(std::string_view sent, std::string_view expected)
-{
-    if (sent.size() != expected.size())
-        return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        difference |= static_cast<unsigned char>(sent[i] ^ expected[i]);
-    return difference == 0;
-}
-
 ParsedCall dropped()
 {
     return {};
@@ -109,6 +98,16 @@ private:
 
 } // namespace
 
+bool same_secret(std::string_view sent, std::string_view expected)
+{
+    if (sent.size() != expected.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        difference |= static_cast<unsigned char>(sent[i] ^ expected[i]);
+    return difference == 0;
+}
+
 std::string oversize_body_text()
 {
     return "the call is larger than " + std::to_string(max_call_body_size / (1024 * 1024)) + " MiB and was not read";
@@ -117,7 +116,7 @@ std::string oversize_body_text()
 ParsedCall parse_ipc_request(std::string_view path, HeaderLookup const& header, std::string body, std::string_view invoke_key)
 {
     char const* key = header("Quill-Invoke-Key");
-    if (!key || !same_key(key, invoke_key))
+    if (!key || !same_secret(key, invoke_key))
         return dropped();
     // A frame of another origin that holds the key still never reaches a command.
     char const* origin = header("Origin");
@@ -149,7 +148,7 @@ ParsedCall parse_ipc_request(std::string_view path, HeaderLookup const& header, 
 
 ParsedCall parse_message_text(std::string_view text, std::string_view invoke_key)
 {
-    if (text.size() < invoke_key_size || !same_key(text.substr(0, invoke_key_size), invoke_key))
+    if (text.size() < invoke_key_size || !same_secret(text.substr(0, invoke_key_size), invoke_key))
         return dropped();
     auto rest = text.substr(invoke_key_size);
     auto line_end = rest.find('\n');

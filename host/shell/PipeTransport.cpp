@@ -25,16 +25,6 @@ namespace {
 static_assert(pipe::max_call_text > max_call_body_size, "the pipe carries every call that the host would read");
 constexpr std::size_t read_chunk = 64 * 1024;
 
-bool same_secret(std::string_view given, std::string_view secret)
-{
-    if (given.size() != secret.size())
-        return false;
-    unsigned char difference = 0;
-    for (std::size_t index = 0; index < secret.size(); ++index)
-        difference |= static_cast<unsigned char>(given[index] ^ secret[index]);
-    return difference == 0;
-}
-
 void report_refused(char const* why)
 {
     std::fprintf(stderr, "quillmere: refused a connection to the call pipe: %s\n", why);
