@@ -14,7 +14,9 @@
 	// transport and the host), and from an answer to the next call (the page's own code and
 	// whatever else the page did meanwhile). Only calls made while no other call waits are
 	// counted, so that a call of the page's that overlaps the scan (the token read) splits nothing.
-	// Counted while `on` is set: during the start-up scan, and when the bench script asks.
+	// Counted while `on` is set: during the start-up scan, and when the bench script asks. Both are
+	// taken on the window as the events start, before the document's listeners: an answer's
+	// listener may run the page's next call before the answer's later listeners.
 	const trips = (window.__QUILL_BENCH_TRIPS__ = {
 		on: false,
 		start() {
@@ -25,7 +27,7 @@
 			return this.count === 0 ? null : { transportMs: this.transport / this.count, pageMs: this.page / this.count, trips: this.count };
 		}
 	});
-	document.addEventListener('quill-bridge-call', () => {
+	window.addEventListener('quill-bridge-call', () => {
 		if (!trips.on) return;
 		const now = performance.now();
 		if (++trips.waiting > 1) {
@@ -34,8 +36,8 @@
 		}
 		if (trips.lastAnswer !== null) trips.page += now - trips.lastAnswer;
 		trips.lastCall = now;
-	});
-	document.addEventListener('quill-bridge-answer', () => {
+	}, true);
+	window.addEventListener('quill-bridge-answer', () => {
 		if (!trips.on) return;
 		const now = performance.now();
 		trips.waiting = Math.max(0, trips.waiting - 1);
@@ -47,7 +49,7 @@
 			trips.lastAnswer = null;
 		}
 		trips.lastCall = null;
-	});
+	}, true);
 	const log = console.log;
 	console.log = function (first, ...rest) {
 		for (const name in lines) {
