@@ -7,6 +7,7 @@
 // kept, each under its own id. Calls and answers stay on the web process's main thread:
 // no thread hop between the page and the socket.
 #include "shell/AppOrigin.h"
+#include "shell/GRefPtr.h"
 #include "shell/PipeFrames.h"
 
 #include <cerrno>
@@ -25,6 +26,8 @@
 namespace {
 
 namespace pipe = quill::shell::pipe;
+using quill::shell::adopt_gref;
+using quill::shell::GRefPtr;
 
 // Answers come from the host, which bounds them itself.
 constexpr std::size_t max_answer_text = std::size_t(1) << 30;
@@ -34,17 +37,8 @@ constexpr std::size_t worlds_kept = 8;
 
 struct PageWorld {
     std::uint64_t page { 0 };
-    JSCContext* context { nullptr }; // owned
-    JSCValue* answer { nullptr };    // owned; looked up at the first answer
-
-    PageWorld() = default;
-    PageWorld(PageWorld const&) = delete;
-    PageWorld& operator=(PageWorld const&) = delete;
-    ~PageWorld()
-    {
-        g_clear_object(&answer);
-        g_clear_object(&context);
-    }
+    GRefPtr<JSCContext> context;
+    GRefPtr<JSCValue> answer; // looked up at the first answer
 };
 
 int socket_fd = -1;
@@ -108,17 +102,14 @@ void answer(pipe::Frame const& frame)
         return;
     auto& world = found->second;
     if (!world.answer) {
-        JSCValue* value = jsc_context_get_value(world.context, "quillPipeAnswer");
-        if (!jsc_value_is_function(value)) {
-            g_object_unref(value);
+        auto value = adopt_gref(jsc_context_get_value(world.context.get(), "quillPipeAnswer"));
+        if (!jsc_value_is_function(value.get()))
             return;
-        }
-        world.answer = value;
+        world.answer = std::move(value);
     }
-    if (JSCValue* result = jsc_value_function_call(world.answer, G_TYPE_STRING, frame.text.c_str(), G_TYPE_NONE))
-        g_object_unref(result);
-    if (jsc_context_get_exception(world.context))
-        jsc_context_clear_exception(world.context);
+    adopt_gref(jsc_value_function_call(world.answer.get(), G_TYPE_STRING, frame.text.c_str(), G_TYPE_NONE));
+    if (jsc_context_get_exception(world.context.get()))
+        jsc_context_clear_exception(world.context.get());
 }
 
 gboolean readable(int, GIOCondition, gpointer)
@@ -153,10 +144,9 @@ void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     auto id = ++last_world;
     auto& entry = worlds[id];
     entry.page = page_id;
-    entry.context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* send = jsc_value_new_function(entry.context, "quillPipeSend", G_CALLBACK(send_call), GSIZE_TO_POINTER(gsize(id)), nullptr, G_TYPE_BOOLEAN, 1, G_TYPE_STRING);
-    jsc_context_set_value(entry.context, "quillPipeSend", send);
-    g_object_unref(send);
+    entry.context = adopt_gref(webkit_frame_get_js_context_for_script_world(frame, world));
+    auto send = adopt_gref(jsc_value_new_function(entry.context.get(), "quillPipeSend", G_CALLBACK(send_call), GSIZE_TO_POINTER(gsize(id)), nullptr, G_TYPE_BOOLEAN, 1, G_TYPE_STRING));
+    jsc_context_set_value(entry.context.get(), "quillPipeSend", send.get());
 }
 
 void page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
