@@ -2,15 +2,14 @@
 
 #include "Application.h"
 #include "CallParsing.h"
-#include "GUniquePtrWebKit.h"
 #include "MainThread.h"
 #include "TransportSupport.h"
 #include "Z85.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -42,7 +42,7 @@ struct PageWorld {
 };
 
 int socket_fd = -1;
-pipe::FrameReader* reader = nullptr;
+pipe::FrameReader reader(max_answer_text);
 std::uint64_t last_world = 0;
 std::map<std::uint64_t, PageWorld> worlds; // by world id, oldest first
 
@@ -123,10 +123,10 @@ gboolean readable(int, GIOCondition, gpointer)
             return G_SOURCE_CONTINUE;
         if (count <= 0)
             break;
-        reader->append(chunk, std::size_t(count));
-        while (auto frame = reader->next())
+        reader.append(chunk, std::size_t(count));
+        while (auto frame = reader.next())
             answer(*frame);
-        if (reader->broken())
+        if (reader.broken())
             break;
         if (std::size_t(count) < sizeof chunk)
             return G_SOURCE_CONTINUE;
@@ -190,7 +190,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
         close_pipe();
         return;
     }
-    reader = new pipe::FrameReader(max_answer_text);
     g_unix_fd_add(socket_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readable, nullptr);
     g_signal_connect(extension, "page-created", G_CALLBACK(page_created), nullptr);
     // The world the host's user-content manager gives the transport script: the same name is the same world.
