@@ -2,17 +2,49 @@
 // `id` (the channel's callback id) and `deliveries` (the JSON text of a list). Each item is a
 // frame for the callback ({message, index} or the end marker {end, index}) or a held message
 // ({held, index}) that the page fetches first. One JSON text parses far faster than as many
-// script statements. Each delivery keeps its own try, so one that throws costs no other. Once a
-// stretch has taken `sliceMs`, the rest wait for the next frame, so the page draws in between;
-// a hidden page draws no frames, so no wait is longer than `frameWaitMs`. The host sends the
-// next batch when this one's promise settles.
+// script statements. Each delivery keeps its own try, so one that throws costs no other.
+//
+// Deliveries get `sliceMs` of each frame, shared by every batch: a batch that ends inside a slice
+// leaves the rest of it to the next one, which the host sends as soon as this one's promise
+// settles, so that a batch boundary gives a frame no second slice. A spent slice waits for the
+// next frame to be drawn and goes on after it, not inside it, so that the page's own drawing is
+// never pushed back. A hidden page draws no frames, so no wait is longer than `frameWaitMs`.
 const host = window.__QUILL_HOST__;
-let slice = performance.now();
+const pace = (window[Symbol.for('quill.channel-pace')] ??= { start: -Infinity, framed: true, armed: false, waiting: new Set() });
+// One frame watch for every batch and wait: a hidden page's would otherwise pile up until it is
+// shown. It fires in a task after the frame, once the page has drawn.
+const watchFrame = () => {
+	if (pace.armed) return;
+	pace.armed = true;
+	requestAnimationFrame(() =>
+		setTimeout(() => {
+			pace.armed = false;
+			pace.framed = true;
+			for (const go of pace.waiting) go();
+			pace.waiting.clear();
+		}, 0)
+	);
+};
 const drawn = () =>
 	new Promise((go) => {
-		requestAnimationFrame(() => go());
-		setTimeout(go, frameWaitMs);
+		pace.waiting.add(go);
+		watchFrame();
+		setTimeout(() => {
+			pace.waiting.delete(go);
+			go();
+		}, frameWaitMs);
 	});
+const begin = () => {
+	pace.start = performance.now();
+	pace.framed = false;
+	watchFrame();
+};
+const spent = () => performance.now() - pace.start > sliceMs;
+if (pace.framed || performance.now() - pace.start > frameWaitMs) begin();
+else if (spent()) {
+	await drawn();
+	begin();
+}
 for (const item of JSON.parse(deliveries)) {
 	try {
 		if (item.held !== undefined) {
@@ -26,9 +58,8 @@ for (const item of JSON.parse(deliveries)) {
 	} catch (error) {
 		console.error(error);
 	}
-	if (performance.now() - slice > sliceMs) {
+	if (spent()) {
 		await drawn();
-		slice = performance.now();
+		begin();
 	}
 }
-await drawn();
