@@ -18,8 +18,9 @@ inline constexpr std::size_t held_message_threshold = 8192;
 // may be called from any thread; the scripts run on the event loop.
 //
 // Deliveries that pile up while the page is busy go out together, as one script that runs the
-// callback once per message, and the next such script only once the page has run the last one
-// and drawn a frame (or after a short timeout, for a page that draws none).
+// callback once per message, and the next such script only once the page has run the last one.
+// The page gives its deliveries a slice of each frame, whichever batch they come in, so that it
+// keeps drawing (a page that draws none waits only a short timeout).
 // One script per message would keep the web process so busy that it stops drawing while a child
 // floods its console. A delivery from another thread waits while the channel already has
 // `waiting_limit` messages queued, so a child faster than the page can't fill host memory.
