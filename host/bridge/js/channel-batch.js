@@ -10,16 +10,16 @@
 // next frame to be drawn and goes on after it, not inside it, so that the page's own drawing is
 // never pushed back. A hidden page draws no frames, so no wait is longer than `frameWaitMs`.
 const host = window.__QUILL_HOST__;
-const pace = (window[Symbol.for('quill.channel-pace')] ??= { start: -Infinity, framed: true, armed: false, waiting: new Set() });
+const pace = (window[Symbol.for('quill.channel-pace')] ??= { start: -Infinity, armed: false, waiting: new Set() });
 // One frame watch for every batch and wait: a hidden page's would otherwise pile up until it is
-// shown. It fires in a task after the frame, once the page has drawn.
+// shown. It fires in a task after the frame, once the page has drawn; a slice with no watch left
+// has seen a frame since it began.
 const watchFrame = () => {
 	if (pace.armed) return;
 	pace.armed = true;
 	requestAnimationFrame(() =>
 		setTimeout(() => {
 			pace.armed = false;
-			pace.framed = true;
 			for (const go of pace.waiting) go();
 			pace.waiting.clear();
 		}, 0)
@@ -36,11 +36,10 @@ const drawn = () =>
 	});
 const begin = () => {
 	pace.start = performance.now();
-	pace.framed = false;
 	watchFrame();
 };
 const spent = () => performance.now() - pace.start > sliceMs;
-if (pace.framed || performance.now() - pace.start > frameWaitMs) begin();
+if (!pace.armed || performance.now() - pace.start > frameWaitMs) begin();
 else if (spent()) {
 	await drawn();
 	begin();
