@@ -23,35 +23,46 @@ await frames(2);
 // Where the flood stands: the rows the console has been given so far.
 const rowsGiven = () => Number(spacer().dataset.rows ?? 0);
 
+function gapFigures(gaps) {
+	gaps.sort((a, b) => a - b);
+	const at = (share) => Math.round(gaps[Math.min(gaps.length - 1, Math.floor(gaps.length * share))] * 10) / 10;
+	return { frames: gaps.length, longest_ms: at(1), median_ms: at(0.5), p99_ms: at(0.99) };
+}
+
 /**
  * The gaps between animation frames until the returned function is called. With `from` (a time)
- * it also keeps the worst gaps: when each began after `from` and how many rows had come by then.
+ * it also keeps the worst gaps, when each began after `from` and how many rows had come by then,
+ * and the figures of the gaps that began once the first output line had come: the frames of the
+ * press itself (the panel's buttons and overlay) are a one-line command's too.
  */
 function gapWatch(from) {
 	const gaps = [];
+	const output = [];
 	const worst = [];
 	let last = performance.now();
+	let lastRows = rowsGiven();
 	let watching = true;
 	const watch = (now) => {
 		// The frame already asked for when the watch ended is not counted.
 		if (!watching) return;
 		const gap = now - last;
 		gaps.push(gap);
+		// Row 0 is the command line.
+		if (lastRows > 1) output.push(gap);
 		if (from !== undefined && (worst.length < 8 || gap > worst[worst.length - 1].gap_ms)) {
-			worst.push({ gap_ms: Math.round(gap), at_ms: Math.round(last - from), rows: rowsGiven() });
+			worst.push({ gap_ms: Math.round(gap), at_ms: Math.round(last - from), rows: lastRows });
 			worst.sort((a, b) => b.gap_ms - a.gap_ms);
 			worst.length = Math.min(worst.length, 8);
 		}
 		last = now;
+		lastRows = rowsGiven();
 		requestAnimationFrame(watch);
 	};
 	requestAnimationFrame(watch);
 	return () => {
 		watching = false;
-		gaps.sort((a, b) => a - b);
-		const at = (share) => Math.round(gaps[Math.min(gaps.length - 1, Math.floor(gaps.length * share))] * 10) / 10;
-		const figures = { frames: gaps.length, longest_ms: at(1), median_ms: at(0.5), p99_ms: at(0.99) };
-		return from === undefined ? figures : { ...figures, worst };
+		const figures = gapFigures(gaps);
+		return from === undefined ? figures : { ...figures, worst, output: gapFigures(output) };
 	};
 }
 
