@@ -44,6 +44,10 @@ set_tests_properties(window.project-panel.console-flood PROPERTIES LABELS "windo
 add_test(NAME window.project-panel.console-keeps-up
     COMMAND ${_panel_run} ${_panel_dir}/console-keeps-up.js --timeout 120 --pick ${_panel_projects}/npm-app)
 set_tests_properties(window.project-panel.console-keeps-up PROPERTIES LABELS "window" TIMEOUT 150)
+# The floods take turns (window.shell.spawn-flood too): on two cores, side by side, each took
+# several times as long as alone, near its time limit.
+set_tests_properties(window.project-panel.console-flood window.project-panel.console-keeps-up
+    PROPERTIES RESOURCE_LOCK output-flood)
 
 # These write the one Git token entry of the session's Secret Service; one at a time.
 set_tests_properties(window.project-panel.git window.settings-panel.overlay PROPERTIES RESOURCE_LOCK git-token-store)

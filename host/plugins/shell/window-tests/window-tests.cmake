@@ -5,7 +5,8 @@ foreach(_case spawn-stream spawn-refusals spawn-kill spawn-throwing-callback spa
     set_tests_properties(window.shell.${_case} PROPERTIES ENVIRONMENT "${_quill_shell_path}")
 endforeach()
 quill_window_test(window.shell.spawn-flood spawn-flood.js --timeout 590)
-set_tests_properties(window.shell.spawn-flood PROPERTIES TIMEOUT 600)
+# One flood at a time, with the console's floods.
+set_tests_properties(window.shell.spawn-flood PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)
 add_test(NAME window.shell.exit-stops-children
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exit-check.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR}/spawn-exit.js)
 set_tests_properties(window.shell.exit-stops-children PROPERTIES LABELS "window" TIMEOUT 120)
