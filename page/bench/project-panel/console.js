@@ -66,9 +66,10 @@ function gapWatch(from) {
 	};
 }
 
-// The idle page, as long as a short flood takes.
+// The idle page, about as long as the flood will take (at least 3 s, at most 15 s): the longest of
+// more frames is longer by chance alone, so a shorter watch would make the flood look worse.
 const idleWatch = gapWatch();
-await sleep(3000);
+await sleep(Math.min(15000, Math.max(3000, LINES / 120)));
 const idle = idleWatch();
 
 let mostElements = 0;
