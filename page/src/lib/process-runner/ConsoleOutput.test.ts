@@ -142,7 +142,7 @@ describe('ConsoleOutput', () => {
 		expect(rows[1]).toHaveClass('console-row-enter');
 	});
 
-	test('a view that lands where no row is drawn gets the rows in sight first, those around them a frame later', async () => {
+	test('a view that lands where no row is drawn gets the rows in sight first, those around them a few a frame', async () => {
 		const log = Array.from({ length: 5000 }, (_, i) => entry('stdout', `line ${i}\n`));
 		const { container } = render(ConsoleOutput, { projectLogs: log });
 		await nextFrame();
@@ -151,12 +151,19 @@ describe('ConsoleOutput', () => {
 		expect(first).toEqual(first.map((_, i) => i));
 		expect(first.length).toBeGreaterThanOrEqual(18);
 		expect(first.length).toBeLessThan(30);
-		await nextFrame();
+		const counts = [first.length];
+		for (let frame = 0; frame < 12; frame++) {
+			await nextFrame();
+			counts.push(rowElements(container).length);
+		}
 		const then = rowElements(container).map((row) => Number(row.dataset.index));
 		expect(then).toEqual(then.map((_, i) => i));
+		const added = counts.slice(1).map((count, i) => count - counts[i]);
+		expect(added[0]).toBeGreaterThan(0);
+		expect(Math.max(...added)).toBeLessThanOrEqual(8);
 		expect(then.length).toBeGreaterThan(first.length + 20);
-		await nextFrame();
-		expect(rowElements(container)).toHaveLength(then.length);
+		// Once the rows around the view are drawn, frames add none.
+		expect(added.slice(-2)).toEqual([0, 0]);
 	});
 
 	test('another, shorter log reuses the rows by position without animation and drops the rest', async () => {

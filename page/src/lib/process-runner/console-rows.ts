@@ -5,8 +5,10 @@ import { RowHeights, maxScrollHeight, viewPosition, type RowMetrics } from './ro
 // Rows are drawn for the visible part of the console and this much more on either side (a
 // viewport's height, at least this many pixels), so that a short scroll finds its rows drawn.
 const minOverscan = 800;
-// After a jump, rows this far beyond the view are drawn at once, the rest a frame later.
+// Rows this far beyond the view are drawn at once; the rest of the overscan comes this many rows
+// a frame, so that a view that comes to rest costs no frame of its own.
 const jumpOverscan = 100;
+const fillRows = 8;
 // However far the estimates are off, no more rows than this are drawn at once.
 const maxDrawn = 400;
 // Until the web view has laid the console out, it is taken as this tall, its rows as these.
@@ -396,6 +398,7 @@ export class ConsoleRows {
 			for (const row of this.#rows.splice(last - this.#first + 1)) row.remove();
 			for (const row of this.#rows.splice(0, Math.max(0, first - this.#first))) row.remove();
 			this.#first = Math.max(first, this.#first);
+			[first, last] = this.#fill(first, last, viewport);
 		}
 		const list = this.#list;
 		if (this.#first > first) {
@@ -412,6 +415,28 @@ export class ConsoleRows {
 			this.#rows.push(...after);
 		}
 		this.#moveRowsBox();
+	}
+
+	/**
+	 * The rows to draw this frame within `first`..`last`: those drawn already and those in sight,
+	 * and at most `fillRows` more towards either end; the rest a later frame.
+	 */
+	#fill(first: number, last: number, viewport: number): [number, number] {
+		const [sightFirst, sightLast] = this.#range(viewport, jumpOverscan);
+		let low = Math.max(first, this.#rows.length ? Math.min(this.#first, sightFirst) : sightFirst);
+		let high = Math.min(last, this.#rows.length ? Math.max(this.#first + this.#rows.length - 1, sightLast) : sightLast);
+		for (let budget = fillRows; budget > 0 && (low > first || high < last); ) {
+			if (high < last) {
+				high++;
+				budget--;
+			}
+			if (budget > 0 && low > first) {
+				low--;
+				budget--;
+			}
+		}
+		if (low > first || high < last) this.#schedule();
+		return [low, high];
 	}
 
 	#moveRowsBox(): void {
