@@ -31,14 +31,24 @@ async function run(button, stepCount) {
 	const from = consoleLines().length;
 	let sawGapGuard = false;
 	findButton(button).click();
+	const ended = () => exits(from).length === stepCount && !overlay();
+	// The buttons change as soon as the run's state does, the console's rows at the next frame.
+	// Enabled buttons beside a console that shows fewer exits are the run's end unless the
+	// missing exits are still missing once the console has drawn.
+	let gapEnabled = null;
 	await until(() => {
+		if (gapEnabled !== null) return true;
 		// Between two steps the slot is empty, yet the run keeps both Git buttons disabled.
 		const t = texts(from);
 		if (!overlay() && exits(from).length > 0 && exits(from).length < stepCount && t.at(-1).startsWith('Exited'))
 			if (findButton('Push').disabled && findButton('Clone').disabled) sawGapGuard = true;
-			else fail(`a Git button was enabled between two steps: ${t.at(-1)}`);
-		return exits(from).length === stepCount && !overlay();
+			else gapEnabled = t.at(-1);
+		return ended();
 	}, `${button}: ${stepCount} steps`, 60000);
+	if (gapEnabled !== null) {
+		await frames(3);
+		if (!ended()) fail(`a Git button was enabled between two steps: ${gapEnabled}`);
+	}
 	await frames(2);
 	return { lines: texts(from), sawGapGuard };
 }
