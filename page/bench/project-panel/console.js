@@ -113,7 +113,7 @@ const inner = () => {
 	return { top: box.top + parseFloat(style.paddingTop), bottom: box.bottom - parseFloat(style.paddingBottom) };
 };
 const near = (a, b) => Math.abs(a - b) <= 1;
-await until(() => body().scrollTop + body().clientHeight >= body().scrollHeight - 2, 'the scroll to the bottom', 60000);
+await untilAtBottom(60000);
 await frames(3);
 const exitRow = row(LINES + 1);
 result.exit_line_at_bottom = Boolean(exitRow) && exitRow.textContent.includes('Exited with code 0') && near(exitRow.getBoundingClientRect().bottom, inner().bottom);

@@ -16,7 +16,7 @@ await until(() => consoleLines().at(-1)?.text === 'Exited with code 0', 'the exi
 if (consoleLines().length !== lines + 2) fail(`${consoleLines().length} lines, not ${lines + 2}`);
 
 // The smooth scroll ends at the bottom, where the newest rows are in sight.
-await until(() => body().scrollTop + body().clientHeight >= body().scrollHeight - 2, 'the scroll to the bottom', 30000);
+await untilAtBottom();
 await until(() => row(lines + 1) && inSight(row(lines + 1)) && inSight(row(lines)), 'the newest rows in sight');
 await frames(5);
 const drawnAtEnd = rows().length;

@@ -78,7 +78,7 @@ typeInto(commandInput(), "awk 'BEGIN { for (i = 0; i < 3000; i++) { if (i % 10 =
 await press('Run');
 await until(() => consoleLines().at(-1)?.text === 'Exited with code 0' && consoleLines().length > 3000, 'the second exit line', 60000);
 await until(() => !overlay(), 'the second end');
-await until(() => body().scrollTop + body().clientHeight >= body().scrollHeight - 2, 'the scroll to the bottom', 30000);
+await untilAtBottom();
 await frames(3);
 const lastBottom = rows().at(-1).getBoundingClientRect().bottom;
 const innerBottom = body().getBoundingClientRect().bottom - px(getComputedStyle(body()).paddingBottom);

@@ -123,3 +123,36 @@ async function addAllWorkspaces() {
 }
 
 const overlay = () => document.querySelector('[data-testid="running-overlay"]');
+
+// The display is shared with other tests' windows, and real input stops the console following
+// the newest line: a wait for the bottom that times out names any that reached this page.
+const realInput = [];
+for (const name of ['wheel', 'pointerdown', 'keydown', 'touchstart']) {
+	const note = (event) => {
+		if (event.isTrusted) realInput.push(`${name} on ${event.target?.tagName} at ${Math.round(performance.now())} ms`);
+	};
+	document.addEventListener(name, note, { capture: true, passive: true });
+}
+
+/** Waits until the console's view is at the bottom; a timeout tells where it stood and whether it still moved. */
+async function untilAtBottom(ms = 30000) {
+	const body = document.querySelector('[data-testid="console-body"]');
+	const end = performance.now() + ms;
+	let mark = { at: performance.now(), top: body.scrollTop };
+	let moved = 0;
+	while (body.scrollTop + body.clientHeight < body.scrollHeight - 2) {
+		const now = performance.now();
+		if (now - mark.at >= 1000) {
+			moved = body.scrollTop - mark.top;
+			mark = { at: now, top: body.scrollTop };
+		}
+		if (now > end) {
+			const max = body.scrollHeight - body.clientHeight;
+			fail(
+				`timed out waiting for the scroll to the bottom: the view is at ${body.scrollTop} of ${max} px, ` +
+					`${moved} px on in its last second; real input: ${realInput.join(', ') || 'none'}`
+			);
+		}
+		await sleep(20);
+	}
+}
