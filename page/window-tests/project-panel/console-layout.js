@@ -84,7 +84,34 @@ const lastBottom = rows().at(-1).getBoundingClientRect().bottom;
 const innerBottom = body().getBoundingClientRect().bottom - px(getComputedStyle(body()).paddingBottom);
 if (!close(lastBottom, innerBottom)) fail(`the exit line ends at ${lastBottom}, the console's inner space at ${innerBottom}`);
 checkColumn('the bottom');
+
+// A console that gets shorter in a smaller window keeps the newest line in sight while it follows
+// it, and leaves a view the user scrolled up where it was. The window is resized for real, out of
+// sight of the page's own commands, so that no new line comes.
+async function resizeWindow(height) {
+	const before = body().clientHeight;
+	const resize = `xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowsize %1 800 ${height}`;
+	const host = window.__QUILL_HOST__;
+	const code = await new Promise((resolve, reject) => {
+		const id = host.transformCallback((frame) => {
+			if (frame?.message?.event === 'Terminated') resolve(frame.message.payload.code);
+		});
+		host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', resize], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
+	});
+	if (code !== 0) fail(`xdotool ended with ${code}`);
+	await until(() => body().clientHeight !== before, `the console to change its height in a window ${height} px high`);
+	await frames(3);
+}
+await resizeWindow(700);
+await untilAtBottom(5000);
+await resizeWindow(640);
+await untilAtBottom(5000);
 body().dispatchEvent(new WheelEvent('wheel', { deltaY: -120, bubbles: true }));
+body().scrollTop = 1000;
+await frames(3);
+await resizeWindow(600);
+if (body().scrollTop !== 1000) fail(`a view scrolled up moved to ${body().scrollTop} when the console got shorter`);
+
 for (const share of [0.5, 0.2, 0.8, 0]) {
 	body().scrollTop = share * (body().scrollHeight - body().clientHeight);
 	await frames(3);

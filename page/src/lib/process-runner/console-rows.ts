@@ -189,6 +189,8 @@ export class ConsoleRows {
 	#frame = 0;
 	#afterDraw: () => void;
 	#metricsStale = true;
+	// The body changed its size since the last draw.
+	#resized = false;
 	#measureAll = false;
 	#padding = 16;
 	#viewport = 0;
@@ -217,6 +219,7 @@ export class ConsoleRows {
 			// Called when the web view has just laid the page out, so reading sizes forces nothing.
 			this.#resizes = new ResizeObserver(() => {
 				this.#metricsStale = true;
+				this.#resized = true;
 				this.#schedule();
 			});
 			this.#resizes.observe(body);
@@ -345,7 +348,11 @@ export class ConsoleRows {
 		this.#measureAll = false;
 		if (fresh.length) this.#correct(fresh, scrollTop, maxFull);
 		this.#seen = list.length;
-		if (changed) {
+		// A body that got shorter leaves the newest line below the view; one that follows it
+		// scrolls on to it.
+		const resized = this.#resized;
+		this.#resized = false;
+		if (changed || (resized && this.#following)) {
 			this.#afterDraw();
 			this.#following = true;
 		}
