@@ -17,13 +17,7 @@ const drag = [
 ].join('\n');
 const output = [];
 helperSettings.detail = () => output.join('\n');
-const code = await new Promise((resolve, reject) => {
-	const id = host.transformCallback((frame) => {
-		if (frame?.message?.event === 'Stdout' || frame?.message?.event === 'Stderr') output.push(frame.message.payload);
-		if (frame?.message?.event === 'Terminated') resolve(frame.message.payload.code);
-	});
-	host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', drag], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
-});
+const code = await runShell(drag, (line) => output.push(line));
 if (code !== 0) fail(`the drag ended with ${code}`);
 await until(() => dragged, 'the link dragged over the page');
 await sleep(2000);

@@ -36,13 +36,8 @@ const userClick = async (action) => {
 		action(event);
 	};
 	document.body.append(layer);
-	const code = await new Promise((resolve, reject) => {
-		const id = host.transformCallback((frame) => {
-			if (frame?.message?.event === 'Terminated') resolve(frame.message.payload.code);
-		});
-		const click = "xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowraise %1 mousemove --window %1 40 40 click 1";
-		host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', click], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
-	});
+	const click = "xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowraise %1 mousemove --window %1 40 40 click 1";
+	const code = await runShell(click);
 	if (code !== 0) fail(`xdotool ended with ${code}`);
 	await until(() => clicked, 'the click');
 	layer.remove();

@@ -16,6 +16,18 @@ const until = async (test, what, ms = helperSettings.wait) => {
   }
 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Runs one shell line through the page's own bridge and resolves with its exit code; onOutput,
+// when given, gets each line it prints.
+const runShell = (line, onOutput) =>
+  new Promise((resolve, reject) => {
+    const bridge = window.__QUILL_HOST__;
+    const id = bridge.transformCallback((frame) => {
+      const event = frame?.message?.event;
+      if (onOutput && (event === 'Stdout' || event === 'Stderr')) onOutput(frame.message.payload);
+      if (event === 'Terminated') resolve(frame.message.payload.code);
+    });
+    bridge.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', line], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
+  });
 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 const centreOf = (element) => {
   const box = element.getBoundingClientRect();

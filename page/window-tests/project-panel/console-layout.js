@@ -91,13 +91,7 @@ checkColumn('the bottom');
 async function resizeWindow(height) {
 	const before = body().clientHeight;
 	const resize = `xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowsize %1 800 ${height}`;
-	const host = window.__QUILL_HOST__;
-	const code = await new Promise((resolve, reject) => {
-		const id = host.transformCallback((frame) => {
-			if (frame?.message?.event === 'Terminated') resolve(frame.message.payload.code);
-		});
-		host.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', resize], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
-	});
+	const code = await runShell(resize);
 	if (code !== 0) fail(`xdotool ended with ${code}`);
 	await until(() => body().clientHeight !== before, `the console to change its height in a window ${height} px high`);
 	await frames(3);
