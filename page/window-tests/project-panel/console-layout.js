@@ -90,9 +90,12 @@ checkColumn('the bottom');
 // sight of the page's own commands, so that no new line comes.
 async function resizeWindow(height) {
 	const before = body().clientHeight;
-	const resize = `xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowsize %1 800 ${height}`;
-	const code = await runShell(resize);
-	if (code !== 0) fail(`xdotool ended with ${code}`);
+	// Another test's window that goes while xdotool looks through them all fails the search.
+	const search = "xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$'";
+	const resize = `for try in 1 2 3 4 5; do ${search} windowsize %1 800 ${height} && exit 0; sleep 0.2; done; exit 1`;
+	const said = [];
+	const code = await runShell(resize, (line) => said.push(line));
+	if (code !== 0) fail(`xdotool ended with ${code}: ${said.join(' ')}`);
 	await until(() => body().clientHeight !== before, `the console to change its height in a window ${height} px high`);
 	await frames(3);
 }
