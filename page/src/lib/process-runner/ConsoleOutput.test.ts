@@ -121,6 +121,27 @@ describe('ConsoleOutput', () => {
 		expect(scrollTo).toHaveBeenLastCalledWith({ top: scrollHeight, behavior: 'smooth' });
 	});
 
+	test.each([
+		['that follows the newest line takes the rest of the way at once', false, 100000],
+		['the user scrolled up stays where it is', true, 99300]
+	])('when the smooth scroll stops short, a console %s', async (_, userScrolled, landed) => {
+		const log = [entry('info', '$ build'), entry('stdout', 'one\n')];
+		const { container, rerender } = render(ConsoleOutput, { projectLogs: log });
+		await nextFrame();
+		const body = container.querySelector('[data-testid="console-body"]') as HTMLElement;
+		Object.defineProperty(body, 'scrollHeight', { configurable: true, value: 100000 });
+		Object.defineProperty(body, 'clientHeight', { configurable: true, value: 400 });
+		Object.defineProperty(body, 'scrollTop', { configurable: true, writable: true, value: 99300 });
+
+		// The mocked smooth scroll never moves, as the web view's sometimes stops.
+		await rerender({ projectLogs: [...log, entry('stdout', 'two\n')] });
+		await nextFrame();
+		expect(body.scrollTop).toBe(99300);
+		if (userScrolled) body.dispatchEvent(new WheelEvent('wheel', { deltaY: -120 }));
+		for (let frame = 0; frame < 4; frame++) await nextFrame();
+		expect(body.scrollTop).toBe(landed);
+	});
+
 	test('many lists within one frame are drawn once, and a long log keeps rows only near the view', async () => {
 		const store = new ProjectLogs();
 		store.append('p', entry('info', '$ build'));

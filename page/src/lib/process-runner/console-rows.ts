@@ -202,6 +202,8 @@ export class ConsoleRows {
 	#resizes: ResizeObserver | null = null;
 	// Whether the last scroll was ours, to the newest line, with no scrolling by the user since.
 	#following = false;
+	// Frames in a row in which a console that follows stood still short of the bottom.
+	#stalledFrames = 0;
 
 	constructor(afterDraw: () => void) {
 		this.#afterDraw = afterDraw;
@@ -341,6 +343,7 @@ export class ConsoleRows {
 			total <= maxScrollHeight
 				? scrollTop
 				: viewPosition(this.#position, this.#lastScrollTop, scrollTop, maxScroll, maxFull, viewport);
+		const lastScrollTop = this.#lastScrollTop;
 		this.#lastScrollTop = scrollTop;
 
 		this.#placeRows(viewport);
@@ -355,7 +358,29 @@ export class ConsoleRows {
 		if (changed || (resized && this.#following)) {
 			this.#afterDraw();
 			this.#following = true;
+			this.#stalledFrames = 0;
+			this.#schedule();
+		} else if (this.#following) {
+			this.#finishFollowing(body, scrollTop, lastScrollTop);
 		}
+	}
+
+	/**
+	 * The web view's smooth scroll to the newest line, restarted by each correction, sometimes stops
+	 * short of it on a busy machine and moves no more. A console that follows and has stood still
+	 * short of the bottom for two frames takes the rest of the way at once.
+	 */
+	#finishFollowing(body: HTMLElement, scrollTop: number, lastScrollTop: number): void {
+		if (scrollTop + body.clientHeight >= body.scrollHeight - 1) {
+			this.#stalledFrames = 0;
+			return;
+		}
+		this.#stalledFrames = scrollTop === lastScrollTop ? this.#stalledFrames + 1 : 0;
+		if (this.#stalledFrames >= 2) {
+			body.scrollTop = body.scrollHeight;
+			this.#stalledFrames = 0;
+		}
+		this.#schedule();
 	}
 
 	/** Another log: rows keep their positions and show the new entries there, without animation. */
