@@ -7,9 +7,9 @@ const start = location.href;
 let dragged = false;
 window.addEventListener('dragover', () => (dragged = true), true);
 const drag = [
-	"src=$(xdotool search --onlyvisible --name '^quill-drag-source$' | head -n 1)",
-	"dst=$(xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' | head -n 1)",
-	'[ -n "$src" ] && [ -n "$dst" ] || exit 3',
+	xWindow,
+	"src=$(x_window --name '^quill-drag-source$') || exit 3",
+	"dst=$(x_window --pid $PPID --name '^Quillmere$') || exit 3",
 	'xdotool mousemove --window "$src" 40 40 mousedown 1',
 	'for step in 4 8 12 16 20 24; do xdotool mousemove --window "$src" $((40 + step)) 40; sleep 0.1; done',
 	'for step in 0 10 20 30; do xdotool mousemove --window "$dst" $((300 + step)) 300; sleep 0.3; done',

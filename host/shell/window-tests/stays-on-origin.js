@@ -36,7 +36,7 @@ const userClick = async (action) => {
 		action(event);
 	};
 	document.body.append(layer);
-	const click = "xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$' windowraise %1 mousemove --window %1 40 40 click 1";
+	const click = `${xWindow}\nwindow=$(x_window --pid $PPID --name '^Quillmere$') || exit 3\nxdotool windowraise "$window" mousemove --window "$window" 40 40 click 1`;
 	const code = await runShell(click);
 	if (code !== 0) fail(`xdotool ended with ${code}`);
 	await until(() => clicked, 'the click');

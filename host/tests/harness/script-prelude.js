@@ -28,6 +28,10 @@ const runShell = (line, onOutput) =>
     });
     bridge.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', line], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
   });
+// A shell function for runShell's lines: `x_window CRITERIA...` prints the first visible X window
+// that xdotool's search finds with them. Another test's window that closes while xdotool goes
+// through them all fails the search with BadWindow, so it searches up to five times.
+const xWindow = 'x_window() { for try in 1 2 3 4 5; do said=$(xdotool search --all --onlyvisible "$@" 2>&1); id=$(printf "%s\\n" "$said" | grep -m 1 -x "[0-9][0-9]*"); if [ -n "$id" ]; then echo "$id"; return 0; fi; sleep 0.2; done; echo "no window for $*: $said" >&2; return 1; }';
 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 const centreOf = (element) => {
   const box = element.getBoundingClientRect();

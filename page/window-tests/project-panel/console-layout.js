@@ -90,9 +90,7 @@ checkColumn('the bottom');
 // sight of the page's own commands, so that no new line comes.
 async function resizeWindow(height) {
 	const before = body().clientHeight;
-	// Another test's window that goes while xdotool looks through them all fails the search.
-	const search = "xdotool search --all --onlyvisible --pid $PPID --name '^Quillmere$'";
-	const resize = `for try in 1 2 3 4 5; do ${search} windowsize %1 800 ${height} && exit 0; sleep 0.2; done; exit 1`;
+	const resize = `${xWindow}\nwindow=$(x_window --pid $PPID --name '^Quillmere$') || exit 3\nxdotool windowsize "$window" 800 ${height}`;
 	const said = [];
 	const code = await runShell(resize, (line) => said.push(line));
 	if (code !== 0) fail(`xdotool ended with ${code}: ${said.join(' ')}`);
