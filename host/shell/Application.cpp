@@ -10,6 +10,7 @@
 #include "MessageHandler.h"
 #include "NavigationPolicy.h"
 #include "PipeTransport.h"
+#include "Allocator.h"
 #include "Painting.h"
 #include "Z85.h"
 
@@ -161,8 +162,10 @@ Result<std::unique_ptr<Application>> ApplicationBuilder::build(ShellContext cont
     app->m_web_extensions_dir = std::move(m_web_extensions_dir);
     app->m_data_dir = !m_data_dir.empty() ? m_data_dir : std::string(g_get_user_data_dir()) + "/" + app->m_context.identifier;
 
-    // 2. No fixed web-view runtime is configured; the environment only says how WebKit paints.
+    // 2. No fixed web-view runtime is configured; the environment only says how WebKit paints and
+    // allocates.
     choose_painting();
+    use_system_allocator();
 
     // 3. The event loop, on this (the main) thread. Without a display there is no window to make.
     if (!gtk_init_check(nullptr, nullptr)) {

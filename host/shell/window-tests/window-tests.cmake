@@ -7,9 +7,9 @@ target_link_libraries(quill-drag-source PRIVATE PkgConfig::GTK)
 add_test(NAME window.shell.dropped-link
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/dropped-link.sh $<TARGET_FILE:quillmere-page-test> $<TARGET_FILE:quill-drag-source> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.stays-on-origin window.shell.dropped-link PROPERTIES LABELS "window" TIMEOUT 240)
-# Without a GPU, the real program's web process paints on the CPU.
-add_test(NAME window.shell.painting COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/painting.sh $<TARGET_FILE:quillmere>)
-set_tests_properties(window.shell.painting PROPERTIES LABELS "window" TIMEOUT 120)
+# The real program's web process paints on the CPU without a GPU, and allocates with malloc.
+add_test(NAME window.shell.web-process-environment COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/web-process-environment.sh $<TARGET_FILE:quillmere>)
+set_tests_properties(window.shell.web-process-environment PROPERTIES LABELS "window" TIMEOUT 120)
 # Calls travel by the web-process extension's pipe, and get the same answers as by the message handler.
 add_test(NAME window.shell.pipe COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pipe.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.pipe PROPERTIES LABELS "window" TIMEOUT 180)
