@@ -7,3 +7,6 @@ set_tests_properties(window.project-catalogue.add-and-restart PROPERTIES LABELS 
 add_test(NAME window.project-catalogue.non-text-roots
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/non-text-roots.sh $<TARGET_FILE:quillmere-page-test>)
 set_tests_properties(window.project-catalogue.non-text-roots PROPERTIES LABELS "window" TIMEOUT 200)
+add_test(NAME window.project-catalogue.bun-lock
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/bun-lock.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.project-catalogue.bun-lock PROPERTIES LABELS "window" TIMEOUT 120)

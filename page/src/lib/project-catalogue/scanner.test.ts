@@ -63,9 +63,21 @@ describe('scanProject', () => {
 			{ packageManager: 'bun', isTauri: true }
 		],
 		[
+			"bun's text lock file",
+			{ 'package.json': manifest, 'bun.lock': '' },
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'bun.lockb', 'bun.lock', 'src-tauri')],
+			{ packageManager: 'bun' }
+		],
+		[
+			'yarn wins over bun.lock',
+			{ 'package.json': manifest, 'yarn.lock': '', 'bun.lock': '' },
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'src-tauri')],
+			{ packageManager: 'yarn' }
+		],
+		[
 			'npm, other lock files ignored',
 			{ 'package.json': JSON.stringify({ packageManager: 'yarn@4', scripts: { a: 'b' } }), 'package-lock.json': '' },
-			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'bun.lockb', 'src-tauri')],
+			[...manifestRead, ...probes('pnpm-lock.yaml', 'yarn.lock', 'bun.lockb', 'bun.lock', 'src-tauri')],
 			{ packageManager: 'npm', scripts: { a: 'b' } }
 		]
 	])('%s: calls the host in order, each awaited', async (_, entries, calls, expected) => {

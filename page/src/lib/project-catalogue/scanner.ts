@@ -12,11 +12,13 @@ export interface Project {
 	isTauri: boolean;
 }
 
-// Tested in this order; the first lock file found decides.
+// Tested in this order; the first lock file found decides. Bun writes the text form bun.lock by
+// default since 1.2, the binary bun.lockb before that.
 const lockFiles: [string, PackageManager][] = [
 	['pnpm-lock.yaml', 'pnpm'],
 	['yarn.lock', 'yarn'],
-	['bun.lockb', 'bun']
+	['bun.lockb', 'bun'],
+	['bun.lock', 'bun']
 ];
 
 /** The last non-empty segment of the path, cut at "/" and "\". */
