@@ -12,3 +12,4 @@ add_test(NAME window.page-frame.token-edit
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/token-edit.sh $<TARGET_FILE:quillmere-page-test>)
 set_tests_properties(window.page-frame.token-edit PROPERTIES LABELS "window" TIMEOUT 200 RESOURCE_LOCK git-token-store)
 quill_window_test(window.page-frame.japanese-glyphs japanese-glyphs.js --timeout 90 --pick ${CMAKE_CURRENT_LIST_DIR}/fixtures/workspace)
+quill_window_test(window.page-frame.contrast contrast.js --timeout 120 --pick ${CMAKE_CURRENT_LIST_DIR}/fixtures/workspace/app)
