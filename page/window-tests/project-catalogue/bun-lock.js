@@ -9,6 +9,6 @@ if (badge() !== 'bun') fail(`the badge reads ${badge()}, not bun`);
 for (const script of ['dev', 'build', 'preview']) if (!findButton(script)) fail(`no button for the script ${script}`);
 await press('Install');
 await until(() => consoleText().includes('argv:') && !overlay(), 'the install to end');
-const started = consoleLines().find((line) => line?.text.startsWith('fixture '))?.text;
+const started = consoleLines().find((line) => line?.text.startsWith('fixture '))?.text.trim();
 if (started !== 'fixture bun argv: [install]') fail(`Install started "${started}"`);
 return { badge: badge(), started };

@@ -44,8 +44,8 @@ function consoleLines() {
 	const body = document.querySelector('[data-testid="console-body"]');
 	if (!body) return [];
 	const spacer = body.lastElementChild;
-	// An empty log hides the rows.
-	if (spacer.classList.contains('hidden')) return [];
+	// An empty log hides the rows; the first line shows a frame before the rows are counted.
+	if (spacer.classList.contains('hidden') || spacer.dataset.rows === undefined) return [];
 	const lines = new Array(Number(spacer.dataset.rows));
 	for (const row of spacer.querySelectorAll('.console-row')) lines[Number(row.dataset.index)] = consoleLine(row);
 	return lines;
