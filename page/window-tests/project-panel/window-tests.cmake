@@ -69,3 +69,9 @@ add_test(NAME window.project-panel.layout
         --pick "${_panel_projects}/a-folder-whose-name-is-long-enough-to-be-cut/many-scripts-app-with-a-name-too-long-for-the-sidebar" --pick ${_panel_projects}/npm-app)
 set_tests_properties(window.project-panel.layout PROPERTIES LABELS "window" TIMEOUT 160
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
+
+# Without a file manager on the bus, a failed reveal is a line in the project's console.
+add_test(NAME window.project-panel.reveal-failed
+    COMMAND ${_panel_run} ${_panel_dir}/reveal-failed.js --timeout 90 --pick ${_panel_dir}/fixtures/folders/alpha)
+set_tests_properties(window.project-panel.reveal-failed PROPERTIES LABELS "window" TIMEOUT 100
+    ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")

@@ -1,4 +1,5 @@
 import { SpawnCommand, osType, type ChildHandle } from '$lib/host-bridge';
+import { errorText } from '$lib/host-bridge/error-text';
 import { translate } from '$lib/page-frame';
 import { timeOfDay } from './log-list';
 import { appendLine, pendingStarts, runningProcesses, runningSlots } from './stores';
@@ -40,12 +41,6 @@ export function displayedCommandLine(program: string, args: readonly string[], m
 		if (mask) line = line.split(mask).join('****');
 	}
 	return line;
-}
-
-function failureText(error: unknown): string {
-	if (typeof error === 'string') return error;
-	if (error instanceof Error) return `${error.name}: ${error.message}`;
-	return String(error);
 }
 
 function exitValue(payload: ExitPayload): string {
@@ -104,7 +99,7 @@ export async function runCommand(
 		// A child whose end came before the answer never enters the slot.
 		if (!ended) runningSlots.set(projectId, { child: handle, commandLine: shown });
 	} catch (error) {
-		log(projectId, 'stderr', failureText(error));
+		log(projectId, 'stderr', errorText(error));
 		if (handle === undefined) reportExit(null);
 	} finally {
 		const pending = (pendingStarts.get(projectId) ?? 1) - 1;
