@@ -10,6 +10,7 @@ export {
 } from './localisation.svelte';
 export { loadSettings, persistSettings, loadGitToken } from './settings';
 export type { PersistedSettings, TokenField } from './settings';
+export { settingsNotices, type Notice } from './notices.svelte';
 export { default as RootLayout } from './RootLayout.svelte';
 export { default as ErrorPage } from './ErrorPage.svelte';
 export { gitServerExampleUrl } from './examples';

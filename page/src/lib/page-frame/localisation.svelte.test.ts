@@ -68,8 +68,8 @@ describe('lookup chain', () => {
 });
 
 describe('catalogues', () => {
-	test('both catalogues hold the same 23 keys in the same order', () => {
-		expect(Object.keys(en)).toHaveLength(23);
+	test('both catalogues hold the same 26 keys in the same order', () => {
+		expect(Object.keys(en)).toHaveLength(26);
 		expect(Object.keys(ja)).toEqual(Object.keys(en));
 	});
 

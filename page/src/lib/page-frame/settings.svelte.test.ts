@@ -8,7 +8,12 @@ import { loadSettings, SettingsPersistence, type PersistedSettings } from './set
 // The page saves from an effect over its state, as here; the credential store is a stand-in
 // (jsdom has none), answering every read with "old" and every write at once.
 function mountPage() {
-	const store = { readGitToken: vi.fn(async () => 'old'), writeGitToken: vi.fn(async () => {}), syncWorkspaceRoots: vi.fn(async () => {}) };
+	const store = {
+		readGitToken: vi.fn(async () => 'old'),
+		writeGitToken: vi.fn(async () => {}),
+		syncWorkspaceRoots: vi.fn(async () => {}),
+		probeStorage: vi.fn(async () => {})
+	};
 	const persistence = new SettingsPersistence(store);
 	const settings: PersistedSettings = $state(loadSettings());
 	let saves = 0;

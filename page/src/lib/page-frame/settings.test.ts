@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
 vi.mock('$lib/host-bridge', () => ({ readGitToken: vi.fn(), writeGitToken: vi.fn(), syncWorkspaceRoots: vi.fn() }));
 
+import { SettingsNotices } from './notices.svelte';
 import { loadSettings, SettingsPersistence, type PersistedSettings } from './settings';
 
 /** A credential store whose answers the test gives by hand. */
@@ -13,7 +14,13 @@ class FakeCredentialStore {
 	syncResults: Array<'ok' | 'fail'> = [];
 
 	syncWorkspaceRoots = vi.fn(async (_roots: string[]) => {
-		if (this.syncResults.shift() === 'fail') throw new Error('host gone');
+		if (this.syncResults.shift() === 'fail') throw 'cannot save the folder list: No space left on device';
+	});
+
+	/** The disk's answers to the storage probe, in order; an empty list takes every write. */
+	probeResults: Array<'ok' | 'fail'> = [];
+	probeStorage = vi.fn(async (_record: string) => {
+		if (this.probeResults.shift() === 'fail') throw new Error('Unable to open database file on disk');
 	});
 
 	readGitToken = vi.fn(
@@ -43,8 +50,8 @@ class FakeCredentialStore {
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 /** Plays the main page: owns the record, saves after each change, loads the token after mount. */
-function mountPage(store: FakeCredentialStore) {
-	const persistence = new SettingsPersistence(store);
+function mountPage(store: FakeCredentialStore, notices = new SettingsNotices()) {
+	const persistence = new SettingsPersistence(store, notices);
 	const events: string[] = [];
 	const onTheme = (event: Event) => events.push((event as CustomEvent<{ theme: string }>).detail.theme);
 	window.addEventListener('theme-change', onTheme);
@@ -297,5 +304,80 @@ describe('the workspace folders told to the host', () => {
 		expect(store.syncWorkspaceRoots.mock.calls).toEqual([[['/w/a']], [['/w/a']]]);
 		expect(warn).toHaveBeenCalledTimes(1);
 		warn.mockRestore();
+	});
+});
+
+describe('what the user is told', () => {
+	const notices = new SettingsNotices();
+	let page: ReturnType<typeof mountPage>;
+	beforeEach(() => {
+		notices.save = null;
+		notices.token = null;
+		vi.spyOn(console, 'error').mockImplementation(() => {});
+	});
+	afterEach(() => page.stop());
+
+	test('a folder list the host refuses shows its text for the rest of the run', async () => {
+		const store = new FakeCredentialStore();
+		store.syncResults = ['ok', 'fail'];
+		page = mountPage(store, notices);
+		await tick();
+		expect(notices.save).toBeNull();
+		page.change({ workspaceRoots: ['/w/a'] });
+		await tick();
+		expect(notices.save).toEqual({ key: 'saveFailed', detail: 'cannot save the folder list: No space left on device' });
+		// The host takes the list sent again at the next save without writing anything: no proof.
+		page.change({ gitUsername: 'me' });
+		await tick();
+		expect(store.syncWorkspaceRoots).toHaveBeenCalledTimes(3);
+		expect(notices.save?.detail).toBe('cannot save the folder list: No space left on device');
+	});
+
+	test('a disk that refuses the probe of a save is told until a save gets through', async () => {
+		const store = new FakeCredentialStore();
+		store.probeResults = ['ok', 'fail', 'fail', 'fail'];
+		page = mountPage(store, notices);
+		await tick();
+		expect(notices.save).toBeNull();
+		page.change({ gitServerUrl: 'https://git.example' });
+		await tick();
+		expect(notices.save).toEqual({ key: 'saveFailed', detail: 'Error: Unable to open database file on disk' });
+		// Saves while a probe runs are covered by one more probe, with the newest record.
+		page.change({ gitServerUrl: 'https://git.example/a' });
+		page.change({ gitServerUrl: 'https://git.example/b' });
+		page.change({ gitServerUrl: 'https://git.example/c' });
+		await tick();
+		expect(store.probeStorage).toHaveBeenCalledTimes(4);
+		expect(JSON.parse(store.probeStorage.mock.calls[3][0])).toMatchObject({ gitServerUrl: 'https://git.example/c' });
+		expect(notices.save).not.toBeNull();
+		page.change({ gitUsername: 'me' });
+		await tick();
+		expect(store.probeStorage).toHaveBeenCalledTimes(5);
+		expect(notices.save).toBeNull();
+	});
+
+	test('a store that cannot be read is told with its text', async () => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store, notices);
+		store.reads[0].fail();
+		await page.tokenLoad;
+		expect(notices.token).toEqual({ key: 'tokenUnreadable', detail: 'Error: no keyring' });
+	});
+
+	test('a token that cannot be written is told until a write succeeds', async () => {
+		const store = new FakeCredentialStore();
+		page = mountPage(store, notices);
+		store.reads[0].answer(null);
+		await page.tokenLoad;
+		page.change({ gitToken: 'a' });
+		await tick();
+		store.writes[0].fail();
+		await tick();
+		expect(notices.token).toEqual({ key: 'tokenNotSaved', detail: 'Error: locked' });
+		page.change({ gitToken: 'ab' });
+		await tick();
+		store.writes[1].succeed();
+		await tick();
+		expect(notices.token).toBeNull();
 	});
 });

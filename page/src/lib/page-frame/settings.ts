@@ -9,6 +9,9 @@
  *       onGitTokenChange: (t) => (settings.gitToken = t), save: () => persistSettings(settings) }); });
  */
 import { readGitToken, syncWorkspaceRoots, writeGitToken } from '$lib/host-bridge';
+import { errorText } from '$lib/host-bridge/error-text';
+import { settingsNotices, type SettingsNotices } from './notices.svelte';
+import { probeStorage } from './storage-probe';
 import { defaultTheme } from './themes';
 
 export interface PersistedSettings {
@@ -37,14 +40,6 @@ function read(key: string): string | null {
 		return localStorage.getItem(key);
 	} catch {
 		return null;
-	}
-}
-
-function write(key: string, value: string): void {
-	try {
-		localStorage.setItem(key, value);
-	} catch (error) {
-		console.error(`Could not save "${key}":`, error);
 	}
 }
 
@@ -85,11 +80,14 @@ export interface CredentialCommands {
 
 export interface HostCommands extends CredentialCommands {
 	syncWorkspaceRoots(workspaceRoots: string[]): Promise<void>;
+	/** Rejects when the disk under the web view's storage refuses a write of the record. */
+	probeStorage(record: string): Promise<void>;
 }
 
 /** Saving and token loading share what the credential store is known to hold. */
 export class SettingsPersistence {
 	#commands: HostCommands;
+	#notices: SettingsNotices;
 	/** What the store holds as far as we know; undefined until the load has finished, and for the
 	 * whole run after a failed read. */
 	#knownToken: string | undefined;
@@ -102,8 +100,18 @@ export class SettingsPersistence {
 	/** The workspace list as last told to the host. */
 	#sentRoots: string | undefined;
 
-	constructor(commands: HostCommands) {
+	// Why saves may not last: the host's refusal of the folder list, a write that threw, or a disk
+	// that refused the probe's write.
+	#syncFailure: string | null = null;
+	#writeFailure: string | null = null;
+	#probeFailure: string | null = null;
+	/** The record to probe with next; saves while a probe runs are covered by one more probe. */
+	#nextProbe: string | null = null;
+	#probing = false;
+
+	constructor(commands: HostCommands, notices: SettingsNotices = settingsNotices) {
 		this.#commands = commands;
+		this.#notices = notices;
 	}
 
 	persistSettings(settings: PersistedSettings): void {
@@ -111,7 +119,8 @@ export class SettingsPersistence {
 		// an effect, which follows only the fields that its last run read.
 		const { workspaceRoots, gitServerUrl, gitUsername, gitToken, theme, selectedProjectId } = settings;
 		const roots = JSON.stringify(workspaceRoots);
-		write('workspaceRoots', roots);
+		this.#writeFailure = null;
+		this.#write('workspaceRoots', roots);
 		if (roots !== this.#sentRoots) {
 			// The host keeps for later runs only the picked folders still listed here.
 			this.#sentRoots = roots;
@@ -121,15 +130,63 @@ export class SettingsPersistence {
 				// Told again at the next save.
 				if (this.#sentRoots === roots) this.#sentRoots = undefined;
 				console.warn('Could not tell the host the workspace folders:', error);
+				// Kept for the run: the host answers the list sent again without writing its file
+				// when nothing leaves its own list, so a later success proves nothing.
+				this.#syncFailure = errorText(error);
+				this.#report();
 			});
 		}
-		write('gitServerUrl', gitServerUrl);
-		write('gitUsername', gitUsername);
+		this.#write('gitServerUrl', gitServerUrl);
+		this.#write('gitUsername', gitUsername);
 		if (this.#loading && gitToken !== this.#tokenAtLoadStart) this.#editedDuringLoad = true;
 		if (this.#knownToken !== undefined && gitToken !== this.#knownToken) this.#writeToken(gitToken);
-		write('theme', theme);
-		if (selectedProjectId !== null) write('selectedProjectId', selectedProjectId);
+		this.#write('theme', theme);
+		if (selectedProjectId !== null) this.#write('selectedProjectId', selectedProjectId);
+		this.#probe(JSON.stringify({ workspaceRoots, gitServerUrl, gitUsername, theme, selectedProjectId }));
+		this.#report();
 		window.dispatchEvent(new CustomEvent('theme-change', { detail: { theme } }));
+	}
+
+	#write(key: string, value: string): void {
+		try {
+			localStorage.setItem(key, value);
+		} catch (error) {
+			console.error(`Could not save "${key}":`, error);
+			this.#writeFailure = errorText(error);
+		}
+	}
+
+	// Local storage takes every write in memory and says nothing when its later write to disk fails
+	// (a full disk): a write of the same record that reports its fate stands in for it.
+	#probe(record: string): void {
+		this.#nextProbe = record;
+		if (this.#probing) return;
+		this.#probing = true;
+		void (async () => {
+			while (this.#nextProbe !== null) {
+				const next = this.#nextProbe;
+				this.#nextProbe = null;
+				try {
+					await this.#commands.probeStorage(next);
+					this.#probeFailure = null;
+				} catch (error) {
+					if (this.#probeFailure === null) console.error('The disk refused a write of the settings:', error);
+					this.#probeFailure = errorText(error);
+				}
+				this.#report();
+			}
+			this.#probing = false;
+		})();
+	}
+
+	#report(): void {
+		const detail = this.#syncFailure ?? this.#writeFailure ?? this.#probeFailure;
+		const shown = this.#notices.save;
+		if (detail === null) {
+			if (shown !== null) this.#notices.save = null;
+		} else if (shown?.detail !== detail) {
+			this.#notices.save = { key: 'saveFailed', detail };
+		}
 	}
 
 	async loadGitToken(field: TokenField): Promise<void> {
@@ -154,6 +211,7 @@ export class SettingsPersistence {
 				// What the store holds is unknown (a locked keyring): the field keeps what it has and
 				// no save writes the token this run, so a stored token is never overwritten unseen.
 				console.warn('Could not read the Git token from the credential store:', error);
+				this.#notices.token = { key: 'tokenUnreadable', detail: errorText(error) };
 			}
 		}
 
@@ -174,14 +232,16 @@ export class SettingsPersistence {
 				await this.#commands.writeGitToken(token);
 				// An old key left behind must never be moved over a newer token later.
 				if (read(oldTokenKey) !== null) remove(oldTokenKey);
+				if (this.#notices.token?.key === 'tokenNotSaved') this.#notices.token = null;
 			} catch (error) {
 				console.warn('Could not write the Git token to the credential store:', error);
+				this.#notices.token = { key: 'tokenNotSaved', detail: errorText(error) };
 			}
 		});
 	}
 }
 
-const persistence = new SettingsPersistence({ readGitToken, writeGitToken, syncWorkspaceRoots });
+const persistence = new SettingsPersistence({ readGitToken, writeGitToken, syncWorkspaceRoots, probeStorage });
 
 /** Writes every key of the record and hands the theme to the layout; run after every change. */
 export function persistSettings(settings: PersistedSettings): void {
