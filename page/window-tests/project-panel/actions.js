@@ -80,10 +80,13 @@ for (const name of names) {
 	}
 }
 
-// The file manager button starts no program: nothing changes in the console.
+// The file manager button starts no program: no "$ " line in the console. The test session has no
+// file manager, so the reveal fails, and its reason is all that may be added.
 const before = consoleLines().length;
 await press('Open in File Explorer');
 await sleep(500);
-if (consoleLines().length !== before) fail('revealing the folder wrote to the console');
+const added = consoleLines().slice(before).map((l) => l?.text ?? '');
+if (added.length > 1 || added.some((text) => !text.startsWith('Could not open the folder in the file manager: ')))
+	fail(`revealing the folder wrote to the console: ${JSON.stringify(added)}`);
 if (overlay()) fail('revealing the folder filled the running slot');
 return checked;
