@@ -12,4 +12,4 @@ run() { bash "$dir/../project-panel/run.sh" "$harness" "$@"; }
 run "$dir/token-store.js" --timeout 60
 dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
     org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login >/dev/null
-run "$dir/token-locked.js" --timeout 90 --pick "$dir/../project-panel/fixtures/folders/alpha"
+run "$dir/token-unreadable.js" --timeout 90 --pick "$dir/../project-panel/fixtures/folders/alpha"

@@ -11,3 +11,8 @@ set_tests_properties(window.settings-panel.full-disk PROPERTIES LABELS "window" 
 add_test(NAME window.settings-panel.token-locked
     COMMAND bash ${_settings_dir}/token-locked.sh $<TARGET_FILE:quillmere-page-test> ${PROJECT_SOURCE_DIR}/scripts/test-session)
 set_tests_properties(window.settings-panel.token-locked PROPERTIES LABELS "window" TIMEOUT 200)
+
+# No Secret Service on a session bus of its own.
+add_test(NAME window.settings-panel.token-absent
+    COMMAND bash ${_settings_dir}/token-absent.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.settings-panel.token-absent PROPERTIES LABELS "window" TIMEOUT 120)

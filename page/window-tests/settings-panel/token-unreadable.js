@@ -1,5 +1,6 @@
 // @ts-nocheck: run by quillmere-page-test as the body of an async function, not as a module.
-// Run 2 of token-locked.sh, the keyring locked: the token field stays empty and the panel says why.
+// Run 2 of token-locked.sh (the keyring locked) and the only run of token-absent.sh (no Secret
+// Service on the bus): the token field stays empty and the panel says why.
 (await until(() => findButton('Add Workspace'), 'the welcome screen')).click();
 await until(() => document.querySelector('h1')?.textContent.trim() === 'alpha', 'the panel of alpha');
 await press('Settings');
