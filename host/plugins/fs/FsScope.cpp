@@ -140,19 +140,28 @@ Result<void> FsScope::keep_picked_folder(std::string const& path, Depth depth)
         return make_error("the folder name is not valid UTF-8 and is not kept: " + display_name(path));
     std::lock_guard save_lock(m_save_mutex);
     KeptFolder folder { path, depth == Depth::Everything };
-    if (std::find(m_kept.begin(), m_kept.end(), folder) != m_kept.end())
+    bool known = std::find(m_kept.begin(), m_kept.end(), folder) != m_kept.end();
+    if (known && !m_save_owed)
         return {};
-    m_kept.push_back(folder);
-    return m_state_file.save(m_kept);
+    if (!known)
+        m_kept.push_back(folder);
+    return save_kept();
 }
 
 Result<void> FsScope::keep_only(std::vector<std::string> const& workspace_roots)
 {
     std::lock_guard save_lock(m_save_mutex);
     auto removed = std::erase_if(m_kept, [&](KeptFolder const& folder) { return std::ranges::find(workspace_roots, folder.path) == workspace_roots.end(); });
-    if (removed == 0)
+    if (removed == 0 && !m_save_owed)
         return {};
-    return m_state_file.save(m_kept);
+    return save_kept();
+}
+
+Result<void> FsScope::save_kept()
+{
+    auto saved = m_state_file.save(m_kept);
+    m_save_owed = saved.is_error();
+    return saved;
 }
 
 void FsScope::admit_dropped(std::string const& path)

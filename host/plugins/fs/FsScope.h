@@ -66,6 +66,10 @@ private:
     // Saves are serialised so that the last writer writes the longest list.
     std::mutex m_save_mutex;
     std::vector<KeptFolder> m_kept;
+    // The last save failed: the file lags behind m_kept, so asking for a list the host already
+    // holds must write it again rather than answer that it is kept.
+    bool m_save_owed = false;
+    Result<void> save_kept();
     ScopeStateFile m_state_file;
 };
 

@@ -340,4 +340,28 @@ TEST_F(KeptFolders, FailedSaveKeepsTheFolderAdmittedForThisRun)
     EXPECT_TRUE(scope->check(proj).is_ok());
 }
 
+TEST_F(KeptFolders, AListThatCouldNotBeSavedIsNotAnsweredAsKeptWhenAskedAgain)
+{
+    auto a = tree.folder("ws/a");
+    auto b = tree.folder("ws/b");
+    auto scope = FsScope::create(state_file());
+    for (auto const& folder : { a, b })
+        ASSERT_TRUE(scope->keep_picked_folder(folder, FsScope::Depth::DirectEntries).is_ok());
+
+    // The data folder turns into a file: every save fails until it is a folder again.
+    auto data = tree.at("data/com.quill-mere.app");
+    fs::remove_all(data);
+    tree.file("data/com.quill-mere.app", "a file where the folder should be");
+    auto c = tree.folder("ws/c");
+    EXPECT_TRUE(scope->keep_only({ b }).is_error());
+    EXPECT_TRUE(scope->keep_only({ b }).is_error()) << "the retry was answered as saved";
+    EXPECT_TRUE(scope->keep_picked_folder(c, FsScope::Depth::DirectEntries).is_error());
+    EXPECT_TRUE(scope->keep_picked_folder(c, FsScope::Depth::DirectEntries).is_error()) << "the retry was answered as saved";
+
+    fs::remove(data);
+    fs::create_directories(data);
+    ASSERT_TRUE(scope->keep_only({ b, c }).is_ok());
+    EXPECT_EQ(ScopeStateFile(state_file()).load().folders, (std::vector<KeptFolder> { { b, false }, { c, false } }));
+}
+
 } // namespace
