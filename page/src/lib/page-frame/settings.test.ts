@@ -317,7 +317,7 @@ describe('what the user is told', () => {
 	});
 	afterEach(() => page.stop());
 
-	test('a folder list the host refuses shows its text for the rest of the run', async () => {
+	test('a folder list the host refuses shows its text until the host has saved it', async () => {
 		const store = new FakeCredentialStore();
 		store.syncResults = ['ok', 'fail'];
 		page = mountPage(store, notices);
@@ -326,11 +326,11 @@ describe('what the user is told', () => {
 		page.change({ workspaceRoots: ['/w/a'] });
 		await tick();
 		expect(notices.save).toEqual({ key: 'saveFailed', detail: 'cannot save the folder list: No space left on device' });
-		// The host takes the list sent again at the next save without writing anything: no proof.
+		// The list is sent again at the next save; the host's ok means its file holds it now.
 		page.change({ gitUsername: 'me' });
 		await tick();
 		expect(store.syncWorkspaceRoots).toHaveBeenCalledTimes(3);
-		expect(notices.save?.detail).toBe('cannot save the folder list: No space left on device');
+		expect(notices.save).toBeNull();
 	});
 
 	test('a disk that refuses the probe of a save is told until a save gets through', async () => {

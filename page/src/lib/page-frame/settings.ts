@@ -126,15 +126,21 @@ export class SettingsPersistence {
 			this.#sentRoots = roots;
 			// Entries that are not text name no folder the host could keep.
 			const folders = workspaceRoots.filter((entry): entry is string => typeof entry === 'string');
-			this.#commands.syncWorkspaceRoots(folders).catch((error) => {
-				// Told again at the next save.
-				if (this.#sentRoots === roots) this.#sentRoots = undefined;
-				console.warn('Could not tell the host the workspace folders:', error);
-				// Kept for the run: the host answers the list sent again without writing its file
-				// when nothing leaves its own list, so a later success proves nothing.
-				this.#syncFailure = errorText(error);
-				this.#report();
-			});
+			this.#commands.syncWorkspaceRoots(folders).then(
+				() => {
+					// The host answers ok only once its file holds the list.
+					if (this.#sentRoots !== roots || this.#syncFailure === null) return;
+					this.#syncFailure = null;
+					this.#report();
+				},
+				(error) => {
+					// Told again at the next save.
+					if (this.#sentRoots === roots) this.#sentRoots = undefined;
+					console.warn('Could not tell the host the workspace folders:', error);
+					this.#syncFailure = errorText(error);
+					this.#report();
+				}
+			);
 		}
 		this.#write('gitServerUrl', gitServerUrl);
 		this.#write('gitUsername', gitUsername);
