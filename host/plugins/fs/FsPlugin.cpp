@@ -192,6 +192,13 @@ Result<std::vector<std::uint8_t>> read_whole_file(FsScope const& scope, std::str
     // A FIFO, socket or device would block the read or act on the device.
     if (!S_ISREG(entry.info.st_mode))
         return make_error("not a regular file: " + sent);
+    auto too_large = [&] {
+        return make_error("failed to read file as text at path: " + sent + " with error: the file is larger than "
+            + std::to_string(max_text_file_size / (1024 * 1024)) + " MiB");
+    };
+    // The size of the descriptor opened, not of whatever the path names by now.
+    if (entry.info.st_size > off_t(max_text_file_size))
+        return too_large();
     // Reopened through the descriptor, so the file read is the one checked.
     auto reopen = "/proc/self/fd/" + std::to_string(entry.fd.get());
     UniqueFd fd(open(reopen.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -210,6 +217,9 @@ Result<std::vector<std::uint8_t>> read_whole_file(FsScope const& scope, std::str
         }
         if (count == 0)
             break;
+        // A file that grew since, or one that never tells its size (as some of /proc).
+        if (bytes.size() + std::size_t(count) > max_text_file_size)
+            return too_large();
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
     return bytes;

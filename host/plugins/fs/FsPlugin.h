@@ -3,6 +3,7 @@
 #include "FsScope.h"
 #include "shell/Plugin.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace quill::plugins {
@@ -13,5 +14,10 @@ namespace quill::plugins {
 // places the scope into the shared state (the folder picker adds to it there); its event hook
 // admits items dropped onto the main window.
 Result<shell::Plugin> make_fs_plugin();
+
+// "read_text_file" refuses a larger file at once rather than hand it whole to the page: far above
+// any package.json, and it keeps a stray huge or endless file from costing the host and the web
+// process several times its size.
+inline constexpr std::size_t max_text_file_size = 8 * 1024 * 1024;
 
 } // namespace quill::plugins

@@ -121,6 +121,52 @@ TEST_F(FsPluginTest, ReadFailuresCarryTheSystemError)
     EXPECT_EQ(rejection(invoke(plugin, app, "read_text_file", { { "path", outside } }).responder->wait()), "forbidden path: " + outside);
 }
 
+struct SizeCase {
+    char const* name;
+    std::uintmax_t size;
+    bool read;
+};
+
+class FsReadBound : public FsPluginTest, public ::testing::WithParamInterface<SizeCase> {
+protected:
+    std::string too_large(std::string const& path) const
+    {
+        return "failed to read file as text at path: " + path + " with error: the file is larger than 8 MiB";
+    }
+};
+
+// Sparse files: the size costs no disk, only the read would cost memory.
+TEST_P(FsReadBound, RefusesAFileOverTheBound)
+{
+    auto path = at("ws/proj/package.json");
+    fs::resize_file(path, GetParam().size);
+    auto answer = invoke(plugin, app, "read_text_file", { { "path", path } }).responder->wait(std::chrono::seconds(60));
+    ASSERT_TRUE(answer) << "no answer";
+    if (GetParam().read) {
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(*answer)) << rejection(answer);
+        EXPECT_EQ(std::get<std::vector<std::uint8_t>>(*answer).size(), GetParam().size);
+    } else {
+        EXPECT_EQ(rejection(answer), too_large(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FsReadBound,
+    ::testing::Values(SizeCase { "at_the_bound", plugins::max_text_file_size, true }, SizeCase { "one_past", plugins::max_text_file_size + 1, false },
+        SizeCase { "of_256_mib", std::uintmax_t(256) << 20, false }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// A regular file that tells no size and never ends, as a file that grows while it is read: the
+// read stops at the bound (without it, this one would take all memory).
+TEST_F(FsReadBound, StopsAFileThatNeverEndsAtTheBound)
+{
+    auto folder = "/proc/" + std::to_string(getpid());
+    scope->admit_folder(folder, plugins::FsScope::Depth::DirectEntries);
+    auto path = folder + "/pagemap";
+    auto answer = invoke(plugin, app, "read_text_file", { { "path", path } }).responder->wait(std::chrono::seconds(60));
+    ASSERT_TRUE(answer) << "no answer";
+    EXPECT_EQ(rejection(answer), too_large(path));
+}
+
 TEST_F(FsPluginTest, ArgumentsAndCommandsThatDontFit)
 {
     EXPECT_EQ(rejection(invoke(plugin, app, "exists", { { "path", 3 } }).responder->wait()),
