@@ -3,15 +3,19 @@
 #include "LineReader.h"
 #include "shell/FatalSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -46,6 +50,18 @@ Result<Pipe> make_pipe()
     }
     return pipe;
 }
+
+// The readers wait on their pipes with poll, so that a stop can reach a reader of an empty pipe.
+// Only the host's reading end: the child's writing end stays blocking.
+Result<void> set_nonblocking(UniqueFd const& fd)
+{
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0)
+        return make_error(os_error_text(errno));
+    return {};
+}
+
+constexpr char const* held_output_text = "a process outside the stopped group still held the output; it is no longer read";
 
 std::string host_search_path()
 {
@@ -227,6 +243,11 @@ Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadS
     auto input = QUILL_TRY(make_pipe());
     auto output = QUILL_TRY(make_pipe());
     auto errors = QUILL_TRY(make_pipe());
+    QUILL_TRY(set_nonblocking(output.read));
+    QUILL_TRY(set_nonblocking(errors.read));
+    UniqueFd stop_event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stop_event)
+        return make_error(os_error_text(errno));
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(spec.program.c_str()));
@@ -258,6 +279,10 @@ Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadS
     errors.write.reset();
 
     auto child = std::make_shared<ChildProcess>(pid);
+    child->m_stop_event = std::move(stop_event);
+    // Opened before anyone can reap the child, so it is this child's and no later process's.
+    // (Through syscall: this C library's header declares pidfd_open without C linkage.)
+    child->m_pidfd = UniqueFd(int(::syscall(SYS_pidfd_open, pid, 0)));
     auto stdout_fd = std::make_shared<UniqueFd>(std::move(output.read));
     auto stderr_fd = std::make_shared<UniqueFd>(std::move(errors.read));
 
@@ -294,7 +319,8 @@ Error ChildProcess::abandon(Error error)
 
 void ChildProcess::read_output(UniqueFd fd, ChildEvent::Kind kind)
 {
-    auto reader = LineReader::for_fd(fd.get());
+    Drain drain;
+    LineReader reader([&](std::uint8_t* buffer, std::size_t capacity) { return read_unless_held(fd.get(), buffer, capacity, drain); });
     for (;;) {
         auto line = reader.next_line();
         if (line.is_error()) {
@@ -307,7 +333,45 @@ void ChildProcess::read_output(UniqueFd fd, ChildEvent::Kind kind)
             break;
     }
     fd.reset();
+    if (drain.given_up && !m_held_output_told.exchange(true))
+        m_events.put(ChildEvent::error(held_output_text));
     m_events.producer_done();
+}
+
+// Reads like read(2). After a stop, once the child has ended, a pipe that something else still
+// holds open is read for held_output_grace more and then ends as if closed: a process that left
+// the group (a daemon) would otherwise keep the run going for as long as it lives.
+ssize_t ChildProcess::read_unless_held(int fd, std::uint8_t* buffer, std::size_t capacity, Drain& drain)
+{
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        bool const stopped = m_stopped.load(std::memory_order_acquire);
+        if (stopped && !drain.child_ended) {
+            pollfd ended { m_pidfd.get(), POLLIN, 0 };
+            if (!m_pidfd || ::poll(&ended, 1, 0) > 0) {
+                drain.child_ended = true;
+                drain.deadline = Clock::now() + held_output_grace;
+            }
+        }
+        if (drain.child_ended && Clock::now() >= drain.deadline) {
+            drain.given_up = true;
+            return 0;
+        }
+        auto count = ::read(fd, buffer, capacity);
+        if (count >= 0 || errno != EAGAIN)
+            return count;
+        // An empty pipe: wait for output, or for whatever comes next of the stop.
+        pollfd polled[2] = { { fd, POLLIN, 0 }, { -1, POLLIN, 0 } };
+        int timeout = -1;
+        if (!stopped)
+            polled[1].fd = m_stop_event.get();
+        else if (!drain.child_ended)
+            polled[1].fd = m_pidfd.get();
+        else
+            timeout = std::max(0, int(std::chrono::ceil<std::chrono::milliseconds>(drain.deadline - Clock::now()).count()));
+        if (::poll(polled, 2, timeout) < 0 && errno != EINTR)
+            return -1;
+    }
 }
 
 ChildEvent ChildProcess::wait_for_exit()
@@ -348,15 +412,23 @@ Result<void> ChildProcess::kill_group()
     if (m_reaped)
         return {};
     if (::killpg(m_pid, SIGKILL) == 0)
-        return {};
+        return stopped();
     int error = errno;
     if (error == ESRCH) {
         // The child may have left its group; it is still ours until reaped.
         if (::kill(m_pid, SIGKILL) == 0 || errno == ESRCH)
-            return {};
+            return stopped();
         error = errno;
     }
     return make_error(os_error_text(error));
+}
+
+Result<void> ChildProcess::stopped()
+{
+    m_stopped.store(true, std::memory_order_release);
+    if (m_stop_event)
+        ::eventfd_write(m_stop_event.get(), 1);
+    return {};
 }
 
 } // namespace quill::plugins::process

@@ -6,6 +6,9 @@
 #include "shell/Channel.h"
 #include "shell/Result.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,12 +56,25 @@ public:
     EventQueue& events() { return m_events; }
 
     // SIGKILL to the child's whole process group. A group that has already gone counts as success.
+    // A process that left the group may still hold the output pipes open: once the child has
+    // ended, the readers give them up after held_output_grace and the child ends as usual.
     Result<void> kill_group();
+
+    static constexpr std::chrono::milliseconds held_output_grace { 500 };
 
     explicit ChildProcess(pid_t);
 
 private:
+    // One reader's view of a stop: whether the child's end was seen, and until when the pipe is
+    // read after it.
+    struct Drain {
+        bool child_ended { false };
+        std::chrono::steady_clock::time_point deadline;
+        bool given_up { false };
+    };
     void read_output(UniqueFd fd, ChildEvent::Kind kind);
+    ssize_t read_unless_held(int fd, std::uint8_t* buffer, std::size_t capacity, Drain&);
+    Result<void> stopped(); // tells the readers that the group was killed
     ChildEvent wait_for_exit();
     Error abandon(Error);
 
@@ -68,6 +84,12 @@ private:
     // already belong to someone else.
     std::mutex m_reap_mutex;
     bool m_reaped { false };
+    // Set by kill_group(): the flag for readers busy reading, the event (never consumed, so it
+    // stays readable) for readers waiting on an empty pipe.
+    std::atomic<bool> m_stopped { false };
+    UniqueFd m_stop_event;
+    UniqueFd m_pidfd; // readable once the child has ended; unset where the system has none
+    std::atomic<bool> m_held_output_told { false };
 };
 
 // The file that would run for program: itself when it holds "/", else the first executable

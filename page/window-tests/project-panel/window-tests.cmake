@@ -24,6 +24,11 @@ add_test(NAME window.project-panel.console-and-restart
 set_tests_properties(window.project-panel.console-and-restart PROPERTIES LABELS "window" TIMEOUT 200
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
 
+# Stop on a typed command whose daemon left the process group and keeps the output open.
+add_test(NAME window.project-panel.stop-escaped
+    COMMAND bash ${_panel_dir}/stop-escaped.sh $<TARGET_FILE:quillmere-page-test>)
+set_tests_properties(window.project-panel.stop-escaped PROPERTIES LABELS "window" TIMEOUT 120)
+
 # Clone and Push against git's http-backend behind lighttpd on 127.0.0.1, with basic authentication.
 add_test(NAME window.project-panel.git
     COMMAND bash ${_panel_dir}/git.sh $<TARGET_FILE:quillmere-page-test>)

@@ -257,6 +257,44 @@ TEST(ChildProcess, KillStopsTheWholeGroupAndTerminatedFollows)
     EXPECT_TRUE(child->kill_group().is_ok());
 }
 
+// A daemon that left the child's group holds both pipes open for as long as it lives: a kill still
+// ends the run, with a line that says so before "Terminated", and the daemon is left alone.
+TEST(ChildProcess, KillEndsTheRunThatAnEscapedProcessHoldsOpen)
+{
+    auto started = ChildProcess::spawn(sh("setsid sh -c 'echo $$; exec sleep 600' & wait"));
+    ASSERT_TRUE(started.is_ok());
+    auto child = started.value().child;
+    auto first = child->events().take();
+    ASSERT_TRUE(first);
+    pid_t const daemon = std::stoi(std::string(first->line.begin(), first->line.end()));
+    struct EndOnExit {
+        pid_t pid;
+        ~EndOnExit() { ::kill(pid, SIGKILL); }
+    } end_daemon { daemon };
+    ASSERT_TRUE(is_running(daemon));
+    ASSERT_NE(::getsid(daemon), ::getsid(child->pid()));
+
+    ASSERT_TRUE(child->kill_group().is_ok());
+    // Shared with the forwarding thread, which may outlive a failed test (until the daemon ends).
+    auto channel = std::make_shared<RecordingChannel>();
+    ASSERT_TRUE(child->forward(channel, nullptr).is_ok());
+    for (int i = 0; i < 6000 && !channel->ended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(channel->ended()) << "no end while the daemon runs";
+    json const held = { { "event", "Error" }, { "payload", "a process outside the stopped group still held the output; it is no longer read" } };
+    std::lock_guard lock(channel->mutex);
+    EXPECT_EQ(channel->messages, (std::vector<json> { held, terminated(nullptr, SIGKILL) }));
+    EXPECT_TRUE(is_running(daemon));
+}
+
+// Without a kill, output that a process outside the group writes after the child has ended still
+// arrives, and the run ends when the output closes.
+TEST(ChildProcess, WithoutAKillTheRunWaitsForItsOutputToClose)
+{
+    auto run = run_to_end(sh("setsid sh -c 'sleep 1; echo late' & echo early"));
+    EXPECT_EQ(run.messages, (std::vector<json> { stdout_line("early\n"), stdout_line("late\n"), terminated(0, nullptr) }));
+}
+
 TEST(ChildProcess, AChildReadingInputWaitsUntilKilled)
 {
     auto started = ChildProcess::spawn(sh("read line; echo got \"$line\""));
