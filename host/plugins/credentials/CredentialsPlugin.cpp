@@ -24,6 +24,19 @@ SecretSchema const token_schema = {
     0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// The same entry matched by its attribute alone. A keyring that was never unlocked since the store
+// started matches a search by the schema's name against none of its items, so such a search would
+// read a locked token as no token; by the attribute, its items show up, locked.
+SecretSchema const token_search_schema = {
+    "com.quill-mere.app.GitToken",
+    SECRET_SCHEMA_DONT_MATCH_NAME,
+    {
+        { "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING },
+        { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
+    },
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
 constexpr char const* purpose = "git-token";
 
 // Carries the responder through one asynchronous store call; adopted on the callback's first line.
@@ -59,11 +72,20 @@ void on_search(GObject*, GAsyncResult* result, gpointer data)
         return search_token(call.release());
     if (error)
         return call->responder->reject(credential_failure_text("read", error.message(), ""));
-    if (items.empty())
-        return call->responder->resolve(nullptr);
-    auto* item = items.front().get();
-    if (secret_item_get_locked(item))
+    // An unlocked entry of this schema is the token. A locked item hides its schema: it may be
+    // the token, so it is reported rather than passed over.
+    SecretItem* item = nullptr;
+    bool locked = false;
+    for (auto const& found : items) {
+        if (secret_item_get_locked(found.get()))
+            locked = true;
+        else if (!item && g_strcmp0(secret_item_get_schema_name(found.get()), token_schema.name) == 0)
+            item = found.get();
+    }
+    if (!item && locked)
         return call->responder->reject(credential_failure_text("read", "the keyring is locked", ""));
+    if (!item)
+        return call->responder->resolve(nullptr);
     shell::GUniquePtr<SecretValue> value(secret_item_get_secret(item));
     if (!value && call->searches < max_searches)
         return search_token(call.release());
@@ -99,9 +121,9 @@ void on_clear(GObject*, GAsyncResult* result, gpointer data)
 void search_token(PendingCall* pending)
 {
     ++pending->searches;
-    shell::GUniquePtr<GHashTable> attributes(secret_attributes_build(&token_schema, "purpose", purpose, nullptr));
-    auto flags = SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS);
-    secret_service_search(nullptr, &token_schema, attributes.get(), flags, nullptr, on_search, pending);
+    shell::GUniquePtr<GHashTable> attributes(secret_attributes_build(&token_search_schema, "purpose", purpose, nullptr));
+    auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+    secret_service_search(nullptr, &token_search_schema, attributes.get(), flags, nullptr, on_search, pending);
 }
 
 void read_token(shell::Invocation& call)

@@ -8,6 +8,6 @@ try {
 } catch (error) {
 	failure = error;
 }
-if (typeof failure !== 'string' || !failure.startsWith('credential store: could not read the Git token: '))
+if (failure !== 'credential store: could not read the Git token: the keyring is locked')
 	fail(`read of the locked store: ${failure}`);
 return { failure };
