@@ -1,12 +1,12 @@
 #include "Allocator.h"
 
-#include <glib.h>
+#include "ProgramEnvironment.h"
 
 namespace quill::shell {
 
 void use_system_allocator()
 {
-    g_setenv("Malloc", "1", FALSE);
+    set_for_webkit("Malloc", "1");
 }
 
 } // namespace quill::shell

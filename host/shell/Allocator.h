@@ -9,8 +9,8 @@ namespace quill::shell {
 // allocator use) keeps those pages. It also goes without WebKit's Gigacage, a guard against
 // hostile scripts; the web view runs the embedded page only.
 //
-// Sets Malloc=1 unless the environment already has Malloc (WebKit takes any value of it for the
-// same ask). Call it on the main thread before any other thread starts and before the first web view.
+// Sets Malloc=1 for WebKit's processes (set_for_webkit: not for the programs the host starts)
+// unless the environment already has Malloc (WebKit takes any value of it for the same ask). Call it on the main thread before any other thread starts and before the first web view.
 void use_system_allocator();
 
 } // namespace quill::shell

@@ -1,6 +1,7 @@
 #include "Painting.h"
 
 #include "GUniquePtr.h"
+#include "ProgramEnvironment.h"
 
 #include <glib.h>
 #include <string_view>
@@ -22,7 +23,7 @@ Painting painting_for(char const* dri_dir)
 void choose_painting(char const* dri_dir)
 {
     if (painting_for(dri_dir) == Painting::Cpu)
-        g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+        set_for_webkit("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
 }
 
 } // namespace quill::shell

@@ -13,7 +13,8 @@ enum class Painting {
 // Gpu when `dri_dir` holds a GPU render node ("renderD…"), else Cpu.
 Painting painting_for(char const* dri_dir);
 
-// Asks WebKit for CPU painting on a machine without a render node under /dev/dri. An explicit
+// Asks WebKit's processes for CPU painting on a machine without a render node under /dev/dri
+// (set_for_webkit: the programs the host starts don't get the ask). An explicit
 // WEBKIT_SKIA_ENABLE_CPU_RENDERING in the environment stays as it is. Call it on the main thread
 // before any other thread starts and before the first web view.
 void choose_painting(char const* dri_dir = "/dev/dri");

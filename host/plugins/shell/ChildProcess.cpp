@@ -2,6 +2,7 @@
 
 #include "LineReader.h"
 #include "shell/FatalSignals.h"
+#include "shell/ProgramEnvironment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,8 +21,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace quill::plugins::process {
 
@@ -255,7 +254,8 @@ Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadS
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    auto environment = child_environment(environ, spec.extra_env);
+    // The environment the host was started with: what the host asks of WebKit is not the user's.
+    auto environment = child_environment(shell::program_environment().get(), spec.extra_env);
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());

@@ -13,3 +13,7 @@ set_tests_properties(window.shell.web-process-environment PROPERTIES LABELS "win
 # Calls travel by the web-process extension's pipe, and get the same answers as by the message handler.
 add_test(NAME window.shell.pipe COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pipe.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.pipe PROPERTIES LABELS "window" TIMEOUT 180)
+# What the host sets for WebKit's processes reaches neither a spawned program nor a launched application.
+add_test(NAME window.shell.program-environment
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/program-environment.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.shell.program-environment PROPERTIES LABELS "window" TIMEOUT 180)

@@ -17,12 +17,13 @@ serve_folder() {
 
 # record_opened TREE SCHEME...: under TREE/data and TREE/config (for XDG_DATA_HOME and
 # XDG_CONFIG_HOME), the default handler of each scheme, as a throwaway home would name the user's
-# browser: it appends every address it is given to TREE/opened.
+# browser: it appends every address it is given to TREE/opened, and writes the environment it was
+# started with to TREE/opened.env.
 record_opened() {
     local tree=$1 scheme
     shift
     mkdir -p "$tree/data/applications" "$tree/config"
-    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' "$tree/opened" >"$tree/record-open"
+    printf '#!/bin/sh\nenv >"%s.env"\nprintf "%%s\\n" "$1" >> "%s"\n' "$tree/opened" "$tree/opened" >"$tree/record-open"
     chmod +x "$tree/record-open"
     {
         printf '[Desktop Entry]\nType=Application\nName=Record\nExec=%s %%u\nNoDisplay=true\nMimeType=' "$tree/record-open"
