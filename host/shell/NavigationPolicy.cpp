@@ -39,14 +39,22 @@ char const* navigation_uri(WebKitPolicyDecision* decision)
     return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
-// The navigation decision names no frame: it can't tell the top frame's navigation from a frame's.
-// The top frame is held at its own response instead, which says whether it is the main frame's.
+// A web address off the app's origin is refused at the navigation's own decision, before its
+// request leaves: a foreign server never hears of it. The decision names no frame, so a frame's
+// navigation is refused the same way as the top frame's; the app's page has no frames of other
+// origins. Other schemes send nothing away; the top frame is held at their response, which says
+// whether it is the main frame's.
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-        // A dropped file that the page doesn't take would otherwise replace the page.
         char const* uri = navigation_uri(decision);
+        if (uri && is_web_address(uri) && !is_app_origin_uri(uri)) {
+            refuse("the navigation to", uri);
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        // A dropped file that the page doesn't take would otherwise replace the page.
         if (uri && g_str_has_prefix(uri, "file:")) {
             webkit_policy_decision_ignore(decision);
             return TRUE;

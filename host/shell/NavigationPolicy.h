@@ -7,11 +7,12 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace quill::shell {
 
 // Keeps the web view's top frame on the app's own origin: no page of any other origin loads there
-// (an http or https address goes to the user's browser instead), no new window is ever
-// made (http and https go to the browser), and no frame loads a file: address. Frames inside the
-// page may show other origins: they get neither the transport nor the invoke key. Should another
-// origin's document still be shown (about:blank), the window goes back to the app's page, or
-// loads app_page again when there is none to go back to. Main thread.
+// (an http or https address goes to the user's browser instead, and its server gets no request), no
+// new window is ever made (http and https go to the browser), and no frame loads a file: address
+// or a web page of another origin. Frames of other schemes (data:, about:) get neither the
+// transport nor the invoke key. Should another origin's document still be shown (about:blank), the
+// window goes back to the app's page, or loads app_page again when there is none to go back to.
+// Main thread.
 void keep_on_app_origin(WebKitWebView*, std::string app_page);
 
 } // namespace quill::shell

@@ -15,6 +15,13 @@ serve_folder() {
     web="http://127.0.0.1:$port"
 }
 
+# expect_no_requests DIR: the server of serve_folder DIR was sent no request at all.
+expect_no_requests() {
+    local requests
+    requests=$(grep '"[A-Z]* /' "$1.server.log" || true)
+    [ -z "$requests" ] || { printf 'FAIL: the web server got requests:\n%s\n' "$requests" >&2; exit 1; }
+}
+
 # record_opened TREE SCHEME...: under TREE/data and TREE/config (for XDG_DATA_HOME and
 # XDG_CONFIG_HOME), the default handler of each scheme, as a throwaway home would name the user's
 # browser: it appends every address it is given to TREE/opened, and writes the environment it was
