@@ -32,6 +32,7 @@ struct MainWindow {
     Application::ViewLabels labels;
     DropTracker drops;
     std::string start_uri; // the page the window opens with
+    bool has_page { false }; // an app page of this window has committed and not ended since
 };
 
 namespace {
@@ -93,6 +94,25 @@ gboolean drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointe
     return FALSE; // WebKit goes on with the drop: the page gets its DOM drop events
 }
 
+// The children that a page started can be stopped only by that page: once it is gone, they are
+// ended (the plug-ins' hooks) rather than left to stream into a page that has no record of them.
+void page_ended(MainWindow& window)
+{
+    window.has_page = false;
+    window.app->emit(AppEvent { AppEvent::Kind::PageEnded, 0, {} });
+}
+
+// A new app page (a reload, or the load after a dead web process) replaces the window's last one.
+void load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer user_data)
+{
+    auto& window = *static_cast<MainWindow*>(user_data);
+    if (event != WEBKIT_LOAD_COMMITTED || !is_app_origin_uri(webkit_web_view_get_uri(webview)))
+        return;
+    if (window.has_page)
+        page_ended(window);
+    window.has_page = true;
+}
+
 // A dead web process leaves a frozen window: say so, end what its page started (nothing else can
 // stop it now) and load the page again, which starts a new web process.
 void web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason reason, gpointer user_data)
@@ -102,7 +122,7 @@ void web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationR
         : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API                ? "was ended"
                                                                         : "crashed";
     std::fprintf(stderr, "quillmere: the web process of window `%s` %s; reloading the page\n", window.labels.window.c_str(), why);
-    window.app->emit(AppEvent { AppEvent::Kind::WebProcessEnded, 0, {} });
+    page_ended(window);
     // From the loop, once WebKit is done with the dead process; the window may be gone by then.
     struct Reload {
         GWeakRef view;
@@ -394,6 +414,7 @@ Result<void> Application::create_window(WindowConfig const& config)
     auto page = page_origins().start + "/" + (config.url == "index.html" ? std::string() : config.url);
     keep_on_app_origin(window->webview, page);
     g_signal_connect(webview_widget, "web-process-terminated", G_CALLBACK(web_process_terminated), window);
+    g_signal_connect(webview_widget, "load-changed", G_CALLBACK(load_changed), window);
     window->start_uri = page;
 
     g_signal_connect(window->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

@@ -20,7 +20,7 @@ struct AppEvent {
     enum class Kind {
         Exit,     // the last window closed; the process ends after the hooks ran
         DragDrop, // items were dropped onto the main window
-        WebProcessEnded, // the main window's web process died; its page is loaded again
+        PageEnded, // the main window's page is gone: its web process died, or a new page replaced it
     };
     Kind kind;
     int exit_code { 0 };

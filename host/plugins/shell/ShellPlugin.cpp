@@ -216,7 +216,7 @@ Result<shell::Plugin> make_shell_plugin()
             return shell::CommandOutcome::Handled;
         })
         .event_hook([](shell::App& app, shell::AppEvent const& event) {
-            bool page_gone = event.kind == shell::AppEvent::Kind::WebProcessEnded;
+            bool page_gone = event.kind == shell::AppEvent::Kind::PageEnded;
             if (event.kind != shell::AppEvent::Kind::Exit && !page_gone)
                 return;
             auto record = app.state<ChildrenRecord>();

@@ -1,12 +1,13 @@
 // quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console]
-//                     [--after-web-process-end SCRIPT2.js]
+//                     [--after-web-process-end SCRIPT2.js] [--after-reload SCRIPT2.js]
 //
 // Starts the whole application (same start-up, context, plug-ins and asset set as the program)
 // with a fresh profile or the given one, waits for the page to load, runs SCRIPT.js inside the page
 // as the body of an async function, prints the JSON of its return value and exits 0. A thrown error
 // or a time-out prints the error on standard error and exits 1. With --after-web-process-end, the
 // end of the web process is expected once: SCRIPT.js's own failure is then ignored, and SCRIPT2.js
-// runs when the page has loaded again; its result decides.
+// runs when the page has loaded again; its result decides. With --after-reload, SCRIPT.js is expected to load the page anew instead (its own failure
+// is ignored too), and SCRIPT2.js runs in the new page.
 //
 // Every script sees a few generic helpers, defined in an outer scope so that a script's own
 // declarations of the same names simply shadow them:
@@ -62,6 +63,7 @@ struct Run {
     bool console { false };
     std::string then_script;
     std::string then_path;
+    enum class Then { AfterWebProcessEnd, AfterReload } then_after { Then::AfterWebProcessEnd };
     bool web_process_ended { false };
     bool then_started { false };
 
@@ -75,7 +77,7 @@ Run run_state;
 
 [[noreturn]] void usage(std::string const& message)
 {
-    std::fprintf(stderr, "quillmere-page-test: %s\nusage: quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console] [--after-web-process-end SCRIPT2.js]", message.c_str());
+    std::fprintf(stderr, "quillmere-page-test: %s\nusage: quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console] [--after-web-process-end SCRIPT2.js] [--after-reload SCRIPT2.js]", message.c_str());
     for (auto const& option : extra_options())
         std::fprintf(stderr, " [%s%s]", option.name.c_str(), option.takes_value ? " VALUE" : "");
     std::fprintf(stderr, "\n");
@@ -131,13 +133,23 @@ void finish_with(int code)
         nullptr);
 }
 
+// Whether the page that SCRIPT.js ran in is gone as expected, so that SCRIPT2.js is due.
+bool page_replaced()
+{
+    if (run_state.then_script.empty())
+        return false;
+    if (run_state.then_after == Run::Then::AfterReload)
+        return run_state.started;
+    return run_state.web_process_ended;
+}
+
 void script_done(GObject* source, GAsyncResult* result, gpointer is_then)
 {
     shell::GErrorSlot error;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out());
     auto owned = shell::adopt_gref(value);
     // The first script's page died with its web process, as expected: the second one decides.
-    if (!is_then && !run_state.then_script.empty() && (run_state.web_process_ended || !value))
+    if (!is_then && !run_state.then_script.empty() && (page_replaced() || !value))
         return;
     if (!value) {
         std::fprintf(stderr, "%s\n", error.message());
@@ -151,7 +163,7 @@ void script_done(GObject* source, GAsyncResult* result, gpointer is_then)
 
 void run_script()
 {
-    if (run_state.web_process_ended && !run_state.then_started) {
+    if (page_replaced() && !run_state.then_started) {
         run_state.then_started = true;
         webkit_web_view_call_async_javascript_function(run_state.webview, run_state.then_script.c_str(), gssize(run_state.then_script.size()), nullptr,
             nullptr, run_state.then_path.c_str(), nullptr, script_done, GINT_TO_POINTER(1));
@@ -183,7 +195,7 @@ void window_created(shell::Application& app, GtkWindow*, WebKitWebView* webview)
         }
         return FALSE; }), nullptr);
     g_signal_connect(webview, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
-        if (!run_state.then_script.empty() && !run_state.web_process_ended) {
+        if (!run_state.then_script.empty() && run_state.then_after == Run::Then::AfterWebProcessEnd && !run_state.web_process_ended) {
             run_state.web_process_ended = true;
             return;
         }
@@ -231,8 +243,9 @@ void parse_arguments(int argc, char** argv)
             run_state.snapshot = value();
         } else if (argument == "--console") {
             run_state.console = true;
-        } else if (argument == "--after-web-process-end") {
+        } else if (argument == "--after-web-process-end" || argument == "--after-reload") {
             load_script(value(), run_state.then_script, run_state.then_path);
+            run_state.then_after = argument == "--after-reload" ? Run::Then::AfterReload : Run::Then::AfterWebProcessEnd;
         } else if (argument.starts_with("--")) {
             auto it = std::ranges::find(extra_options(), argument, &Option::name);
             if (it == extra_options().end())

@@ -9,3 +9,7 @@ add_test(NAME window.host.web-process-end
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/web-process-end.sh $<TARGET_FILE:quillmere-page-test>
         ${PROJECT_SOURCE_DIR}/host/plugins/shell/window-tests/spawn-and-hold.js ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.host.web-process-end PROPERTIES LABELS "window" TIMEOUT 200)
+# A reload: the children the old page started are ended, and nothing of theirs reaches the new page.
+add_test(NAME window.host.page-reload
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/page-reload.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.host.page-reload PROPERTIES LABELS "window" TIMEOUT 200)
