@@ -33,6 +33,8 @@ struct MainWindow {
     DropTracker drops;
     std::string start_uri; // the page the window opens with
     bool has_page { false }; // an app page of this window has committed and not ended since
+    std::vector<gint64> recent_crashes; // monotonic times, at most crash_limit of them
+    bool given_up { false }; // the error page is shown; the app page is not loaded again
 };
 
 namespace {
@@ -94,6 +96,20 @@ gboolean drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointe
     return FALSE; // WebKit goes on with the drop: the page gets its DOM drop events
 }
 
+// A web process that dies at every load is not started again for good: after this many ends
+// within crash_window_us, the window shows why instead.
+constexpr std::size_t crash_limit = 3;
+constexpr gint64 crash_window_us = 30 * G_USEC_PER_SEC;
+
+// Whether this end makes crash_limit within crash_window_us.
+bool crashes_too_often(MainWindow& window)
+{
+    auto now = g_get_monotonic_time();
+    std::erase_if(window.recent_crashes, [&](gint64 time) { return now - time > crash_window_us; });
+    window.recent_crashes.push_back(now);
+    return window.recent_crashes.size() >= crash_limit;
+}
+
 // The children that a page started can be stopped only by that page: once it is gone, they are
 // ended (the plug-ins' hooks) rather than left to stream into a page that has no record of them.
 void page_ended(MainWindow& window)
@@ -121,8 +137,20 @@ void web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationR
     char const* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
         : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API                ? "was ended"
                                                                         : "crashed";
-    std::fprintf(stderr, "quillmere: the web process of window `%s` %s; reloading the page\n", window.labels.window.c_str(), why);
     page_ended(window);
+    if (window.given_up) {
+        std::fprintf(stderr, "quillmere: the web process of window `%s` %s\n", window.labels.window.c_str(), why);
+        return;
+    }
+    if (crashes_too_often(window)) {
+        window.given_up = true;
+        std::string reason_text = std::string("The web process ") + why + ": it ended " + std::to_string(crash_limit) + " times within "
+            + std::to_string(crash_window_us / G_USEC_PER_SEC) + " seconds, so the page is not loaded again.";
+        std::fprintf(stderr, "quillmere: the web process of window `%s` %s; %s\n", window.labels.window.c_str(), why, reason_text.c_str());
+        show_error_page(webview, "Quillmere can't show its page", reason_text);
+        return;
+    }
+    std::fprintf(stderr, "quillmere: the web process of window `%s` %s; reloading the page\n", window.labels.window.c_str(), why);
     // From the loop, once WebKit is done with the dead process; the window may be gone by then.
     struct Reload {
         GWeakRef view;

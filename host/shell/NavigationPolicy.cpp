@@ -12,6 +12,14 @@ namespace quill::shell {
 
 namespace {
 
+// What the policy keeps for one web view, as the view's data.
+struct ViewPolicy {
+    std::string app_page;
+    bool showing_error { false }; // the error page is the view's last page: nothing takes it away
+};
+
+constexpr char const* view_policy_key = "quill-view-policy";
+
 bool is_web_address(char const* uri)
 {
     GCharPtr scheme(g_uri_parse_scheme(uri));
@@ -104,16 +112,13 @@ GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction* action, gpointer)
     return nullptr;
 }
 
-struct AppPage {
-    std::string uri;
-};
-
 void load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
 {
     if (event != WEBKIT_LOAD_COMMITTED)
         return;
+    auto& policy = *static_cast<ViewPolicy*>(data);
     char const* uri = webkit_web_view_get_uri(webview);
-    if (is_app_origin_uri(uri))
+    if (is_app_origin_uri(uri) || policy.showing_error)
         return;
     if (webkit_web_view_can_go_back(webview)) {
         std::fprintf(stderr, "quillmere: the main window showed %s; going back to the app\n", uri ? uri : "");
@@ -121,18 +126,31 @@ void load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
         return;
     }
     std::fprintf(stderr, "quillmere: the main window showed %s; loading the app again\n", uri ? uri : "");
-    webkit_web_view_load_uri(webview, static_cast<AppPage*>(data)->uri.c_str());
+    webkit_web_view_load_uri(webview, policy.app_page.c_str());
 }
 
 } // namespace
 
 void keep_on_app_origin(WebKitWebView* webview, std::string app_page)
 {
+    // The view's data outlives its signal handlers: GObject drops them first.
+    auto* policy = new ViewPolicy { std::move(app_page) };
+    g_object_set_data_full(G_OBJECT(webview), view_policy_key, policy, [](gpointer data) { delete static_cast<ViewPolicy*>(data); });
     g_signal_connect(webview, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(webview, "create", G_CALLBACK(create_view), nullptr);
     g_signal_connect(webview, "load-failed", G_CALLBACK(load_failed), nullptr);
-    g_signal_connect_data(webview, "load-changed", G_CALLBACK(load_changed), new AppPage { std::move(app_page) },
-        [](gpointer data, GClosure*) { delete static_cast<AppPage*>(data); }, GConnectFlags(0));
+    g_signal_connect(webview, "load-changed", G_CALLBACK(load_changed), policy);
+}
+
+void show_error_page(WebKitWebView* webview, std::string const& title, std::string const& reason)
+{
+    if (auto* policy = static_cast<ViewPolicy*>(g_object_get_data(G_OBJECT(webview), view_policy_key)))
+        policy->showing_error = true;
+    GCharPtr heading(g_markup_escape_text(title.c_str(), -1));
+    GCharPtr text(g_markup_escape_text(reason.c_str(), -1));
+    auto page = std::string("<!doctype html><meta charset=\"utf-8\"><title>") + heading.get() + "</title>"
+        + "<body style=\"font: 16px sans-serif; margin: 3em\"><h1 style=\"font-size: 1.4em\">" + heading.get() + "</h1><p>" + text.get() + "</p>";
+    webkit_web_view_load_html(webview, page.c_str(), nullptr);
 }
 
 } // namespace quill::shell

@@ -15,4 +15,8 @@ namespace quill::shell {
 // Main thread.
 void keep_on_app_origin(WebKitWebView*, std::string app_page);
 
+// Replaces the page of a view that keep_on_app_origin keeps with a plain page that shows title and
+// reason, off the app's origin (no bridge); it stays until the window closes. Main thread.
+void show_error_page(WebKitWebView*, std::string const& title, std::string const& reason);
+
 } // namespace quill::shell

@@ -1,12 +1,13 @@
 // quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console]
-//                     [--after-web-process-end SCRIPT2.js] [--after-reload SCRIPT2.js]
+//                     [--after-web-process-end SCRIPT2.js [--web-process-ends N]] [--after-reload SCRIPT2.js]
 //
 // Starts the whole application (same start-up, context, plug-ins and asset set as the program)
 // with a fresh profile or the given one, waits for the page to load, runs SCRIPT.js inside the page
 // as the body of an async function, prints the JSON of its return value and exits 0. A thrown error
 // or a time-out prints the error on standard error and exits 1. With --after-web-process-end, the
-// end of the web process is expected once: SCRIPT.js's own failure is then ignored, and SCRIPT2.js
-// runs when the page has loaded again; its result decides. With --after-reload, SCRIPT.js is expected to load the page anew instead (its own failure
+// end of the web process is expected once (N times with --web-process-ends): SCRIPT.js's own failure
+// is then ignored, and SCRIPT2.js runs when the page has loaded after the last end; its result
+// decides. With --after-reload, SCRIPT.js is expected to load the page anew instead (its own failure
 // is ignored too), and SCRIPT2.js runs in the new page.
 //
 // Every script sees a few generic helpers, defined in an outer scope so that a script's own
@@ -25,6 +26,7 @@
 #include "shell/GUniquePtr.h"
 
 #include <cairo.h>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,7 +66,8 @@ struct Run {
     std::string then_script;
     std::string then_path;
     enum class Then { AfterWebProcessEnd, AfterReload } then_after { Then::AfterWebProcessEnd };
-    bool web_process_ended { false };
+    unsigned web_process_ends_expected { 1 };
+    unsigned web_process_ends { 0 };
     bool then_started { false };
 
     shell::Application* app { nullptr };
@@ -77,7 +80,7 @@ Run run_state;
 
 [[noreturn]] void usage(std::string const& message)
 {
-    std::fprintf(stderr, "quillmere-page-test: %s\nusage: quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console] [--after-web-process-end SCRIPT2.js] [--after-reload SCRIPT2.js]", message.c_str());
+    std::fprintf(stderr, "quillmere-page-test: %s\nusage: quillmere-page-test SCRIPT.js [--timeout SECONDS] [--profile DIR] [--snapshot FILE.png] [--console] [--after-web-process-end SCRIPT2.js [--web-process-ends N]] [--after-reload SCRIPT2.js]", message.c_str());
     for (auto const& option : extra_options())
         std::fprintf(stderr, " [%s%s]", option.name.c_str(), option.takes_value ? " VALUE" : "");
     std::fprintf(stderr, "\n");
@@ -140,7 +143,7 @@ bool page_replaced()
         return false;
     if (run_state.then_after == Run::Then::AfterReload)
         return run_state.started;
-    return run_state.web_process_ended;
+    return run_state.web_process_ends >= run_state.web_process_ends_expected;
 }
 
 void script_done(GObject* source, GAsyncResult* result, gpointer is_then)
@@ -195,8 +198,9 @@ void window_created(shell::Application& app, GtkWindow*, WebKitWebView* webview)
         }
         return FALSE; }), nullptr);
     g_signal_connect(webview, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
-        if (!run_state.then_script.empty() && run_state.then_after == Run::Then::AfterWebProcessEnd && !run_state.web_process_ended) {
-            run_state.web_process_ended = true;
+        if (!run_state.then_script.empty() && run_state.then_after == Run::Then::AfterWebProcessEnd
+            && run_state.web_process_ends < run_state.web_process_ends_expected) {
+            ++run_state.web_process_ends;
             return;
         }
         std::fprintf(stderr, "the web process ended\n");
@@ -220,6 +224,16 @@ void load_script(std::string const& path, std::string& script, std::string& uri)
     uri = "file://" + std::filesystem::absolute(path).string();
 }
 
+// A count above 0, or the usage message: "OPTION needs WHAT".
+unsigned whole_number(std::string const& option, std::string const& text, char const* what)
+{
+    char* end = nullptr;
+    auto number = std::strtoul(text.c_str(), &end, 10);
+    if (!end || *end || number == 0 || number > UINT_MAX)
+        usage(option + " needs " + what);
+    return unsigned(number);
+}
+
 void parse_arguments(int argc, char** argv)
 {
     std::optional<std::string> script_path;
@@ -231,12 +245,7 @@ void parse_arguments(int argc, char** argv)
             return argv[++index];
         };
         if (argument == "--timeout") {
-            auto text = value();
-            char* end = nullptr;
-            auto seconds = std::strtoul(text.c_str(), &end, 10);
-            if (!end || *end || seconds == 0)
-                usage("--timeout needs a whole number of seconds");
-            run_state.timeout_seconds = unsigned(seconds);
+            run_state.timeout_seconds = whole_number(argument, value(), "a whole number of seconds");
         } else if (argument == "--profile") {
             run_state.profile = value();
         } else if (argument == "--snapshot") {
@@ -246,6 +255,8 @@ void parse_arguments(int argc, char** argv)
         } else if (argument == "--after-web-process-end" || argument == "--after-reload") {
             load_script(value(), run_state.then_script, run_state.then_path);
             run_state.then_after = argument == "--after-reload" ? Run::Then::AfterReload : Run::Then::AfterWebProcessEnd;
+        } else if (argument == "--web-process-ends") {
+            run_state.web_process_ends_expected = whole_number(argument, value(), "a whole number");
         } else if (argument.starts_with("--")) {
             auto it = std::ranges::find(extra_options(), argument, &Option::name);
             if (it == extra_options().end())
