@@ -139,8 +139,9 @@ TEST(WindowBridge, EarlyCallQueuedLocalAdmittedForeignFrameWithoutTransportOther
             run_js(view, body, [steps, view, first](std::string answer) {
                 (*steps->answers)[steps->label + (first ? "/app" : "/back")] = answer;
                 if (first && steps->label == "main") {
-                    // The same web view, now given a page of another origin.
-                    webkit_web_view_load_html(view, "<!doctype html><p>elsewhere</p>", "https://example.com/");
+                    // The same web view, now given a page of another origin (about:blank: a web
+                    // address would be refused before it loads).
+                    webkit_web_view_load_html(view, "<!doctype html><p>elsewhere</p>", nullptr);
                     return;
                 }
                 if (--*steps->pending == 0)
