@@ -1,7 +1,8 @@
 // Frames of other origins inside the app's page, each handed the invoke key: no transport takes their calls, none sees
 // the message handler, and none of their keyed POSTs runs. The app's own keyed POST
-// does run, so the markers show what ran. foreign-frames.sh fills in HTTP_PAGE and MARKERS and
-// checks the marker files; run with --expose-invoke-key.
+// does run, so the markers show what ran. A web page of another origin never loads in a frame at
+// all (foreign-frames.sh checks that its server got no request). foreign-frames.sh fills in
+// HTTP_PAGE and MARKERS and checks the marker files; run with --expose-invoke-key.
 const key = window.__QUILL_TEST_INVOKE_KEY__;
 if (typeof key !== 'string') fail('run with --expose-invoke-key');
 const markers = 'MARKERS';
@@ -33,7 +34,7 @@ frame((element) => {
 	element.srcdoc = probe('srcdoc');
 });
 frame((element) => (element.src = 'HTTP_PAGE#' + encodeURIComponent(key)));
-await until(() => reports.size === 3, 'the three frames to report', 30000);
+await until(() => reports.size === 2, 'the data: and srcdoc frames to report', 30000);
 
 // The app's own call of the same kind runs: the marker files do tell.
 const response = await fetch('quill-ipc://localhost/' + encodeURIComponent('plugin:shell|spawn'), { method: 'POST',
@@ -44,4 +45,5 @@ for (const seen of reports.values()) {
 	if (seen.taken !== false || seen.handler !== 'undefined') fail(`a ${seen.kind} frame sees ${JSON.stringify(seen)}`);
 }
 await sleep(500);
+if (reports.has('http')) fail('the http frame of another origin loaded');
 return [...reports.values()];

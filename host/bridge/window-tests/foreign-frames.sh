@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # foreign-frames.sh HARNESS DIR: runs foreign-frames.js with an http: frame served from 127.0.0.1,
-# then checks that only the app's own keyed call ran.
+# then checks that only the app's own keyed call ran and that the http frame's page was never
+# requested (its address goes to a default handler of the test's own instead of a browser).
 set -euo pipefail
 harness=$1
 dir=$2
@@ -27,8 +28,11 @@ HTML
 sed -i "s|MARKERS|$work/markers|" "$work/site/frame.html"
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window-tests/local-web.sh"
 serve_folder "$work/site"
+record_opened "$work" http
+export XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data:/usr/share" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config"
 sed -e "s|HTTP_PAGE|$web/frame.html|" -e "s|MARKERS|$work/markers|" "$dir/foreign-frames.js" >"$work/foreign-frames.js"
 "$harness" "$work/foreign-frames.js" --expose-invoke-key --timeout 90
+expect_no_requests "$work/site"
 for _ in $(seq 50); do
     [ -e "$work/markers/app" ] && break
     sleep 0.1
