@@ -2,12 +2,10 @@
 
 #include "AppOrigin.h"
 #include "GRefPtr.h"
+#include "RateLimitedLog.h"
 
 #include <charconv>
-#include <chrono>
-#include <cstdio>
 #include <glib.h>
-#include <mutex>
 #include <optional>
 
 namespace quill::shell {
@@ -213,30 +211,8 @@ Result<json> parse_arguments(std::string_view body, std::string_view command)
 void report_dropped_call(std::string_view why)
 {
     // A page that floods the host with bad calls must not flood standard error as well.
-    static std::mutex mutex;
-    static std::chrono::steady_clock::time_point window_start;
-    static int shown_in_window = 0;
-    static std::uint64_t not_shown = 0;
-    constexpr int lines_per_second = 5;
-
-    std::lock_guard lock(mutex);
-    auto now = std::chrono::steady_clock::now();
-    if (now - window_start >= std::chrono::seconds(1)) {
-        window_start = now;
-        shown_in_window = 0;
-    }
-    if (shown_in_window >= lines_per_second) {
-        ++not_shown;
-        return;
-    }
-    ++shown_in_window;
-    if (not_shown > 0) {
-        std::fprintf(stderr, "quillmere: dropped a page call that %.*s (and %llu more not shown)\n", int(why.size()), why.data(),
-            static_cast<unsigned long long>(not_shown));
-        not_shown = 0;
-    } else {
-        std::fprintf(stderr, "quillmere: dropped a page call that %.*s\n", int(why.size()), why.data());
-    }
+    static RateLimitedLog log("quillmere: dropped a page call that ");
+    log.report(why);
 }
 
 } // namespace quill::shell
