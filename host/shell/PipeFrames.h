@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,21 @@ struct Frame {
     std::string text;
 };
 
-inline std::string encode(std::uint64_t page, std::uint64_t world, std::string_view text)
+// The length field of a frame with a text of `text_size` bytes; nothing when it doesn't fit in 32 bits.
+inline std::optional<std::uint32_t> frame_length(std::size_t text_size)
 {
-    std::uint32_t length = std::uint32_t(ids_size + text.size());
+    if (text_size > std::numeric_limits<std::uint32_t>::max() - ids_size)
+        return std::nullopt;
+    return std::uint32_t(ids_size + text_size);
+}
+
+// Nothing for a text too long for any frame.
+inline std::optional<std::string> encode(std::uint64_t page, std::uint64_t world, std::string_view text)
+{
+    auto known = frame_length(text.size());
+    if (!known)
+        return std::nullopt;
+    std::uint32_t length = *known;
     std::string frame(header_size + text.size(), '\0');
     std::memcpy(frame.data(), &length, sizeof length);
     std::memcpy(frame.data() + sizeof length, &page, sizeof page);
@@ -48,6 +61,9 @@ public:
     }
 
     void append(char const* data, std::size_t size) { m_buffer.append(data, size); }
+
+    // Applies from the next frame on.
+    void set_max_text(std::size_t max_text) { m_max_text = max_text; }
 
     // The next whole frame, or nothing until more comes (or once the reader is broken).
     std::optional<Frame> next()

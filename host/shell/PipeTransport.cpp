@@ -2,15 +2,19 @@
 
 #include "Application.h"
 #include "CallParsing.h"
+#include "GUniquePtr.h"
 #include "MainThread.h"
+#include "RateLimitedLog.h"
 #include "TransportSupport.h"
 #include "Z85.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <glib-unix.h>
+#include <glib/gstdio.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,9 +28,11 @@ namespace {
 static_assert(pipe::max_call_text > max_call_body_size, "the pipe carries every call that the host would read");
 constexpr std::size_t read_chunk = 64 * 1024;
 
+// Outside processes can make these as fast as they like.
 void report_refused(char const* why)
 {
-    std::fprintf(stderr, "quillmere: refused a connection to the call pipe: %s\n", why);
+    static RateLimitedLog log("quillmere: refused a connection to the call pipe: ");
+    log.report(why);
 }
 
 class PipeResponder final : public TextResponder {
@@ -63,32 +69,41 @@ private:
 PipeConnection::PipeConnection(int fd, PipeServer& server)
     : m_fd(fd)
     , m_server(&server)
-    , m_reader(pipe::max_call_text)
+    , m_reader(server.m_secret.size()) // until the secret came, no frame may be longer than it
 {
     m_read_watch = g_unix_fd_add(m_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), [](int, GIOCondition, gpointer data) -> gboolean {
         return static_cast<PipeConnection*>(data)->read_ready() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
+    m_deadline = g_timeout_add(server.m_limits.secret_deadline_ms, [](gpointer data) -> gboolean {
+        auto* connection = static_cast<PipeConnection*>(data);
+        auto self = connection->shared_from_this();
+        connection->m_deadline = 0;
+        report_refused("it did not give the secret in time");
+        connection->close();
+        return G_SOURCE_REMOVE; }, this);
 }
 
 PipeConnection::~PipeConnection()
 {
-    if (m_read_watch)
-        g_source_remove(m_read_watch);
-    if (m_write_watch)
-        g_source_remove(m_write_watch);
+    for (auto source : { m_read_watch, m_write_watch, m_deadline }) {
+        if (source)
+            g_source_remove(source);
+    }
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
 void PipeConnection::close()
 {
-    // The watch whose callback is running ends by its return value, not here.
     if (m_fd < 0)
         return;
+    // A watch may be removed from its own callback too; that callback then only returns.
+    for (auto* source : { &m_read_watch, &m_write_watch, &m_deadline }) {
+        if (*source)
+            g_source_remove(std::exchange(*source, 0));
+    }
     ::close(m_fd);
     m_fd = -1;
     m_out.clear();
-    if (m_write_watch)
-        g_source_remove(std::exchange(m_write_watch, 0));
     if (m_server)
         std::exchange(m_server, nullptr)->forget(this);
 }
@@ -122,6 +137,9 @@ bool PipeConnection::read_ready()
                     return false;
                 }
                 m_trusted = true;
+                m_reader.set_max_text(pipe::max_call_text);
+                if (m_deadline)
+                    g_source_remove(std::exchange(m_deadline, 0));
                 continue;
             }
             m_server->m_handler(self, std::move(*frame));
@@ -146,8 +164,16 @@ void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_v
 {
     if (m_fd < 0)
         return;
+    auto frame = pipe::encode(page, world, text);
+    // A web process that stopped reading must not make the host keep every answer it is given.
+    if (!frame || !m_server || m_out.size() > m_server->m_limits.max_unread_answers) {
+        std::fprintf(stderr, "quillmere: closed a connection of the call pipe: %s\n",
+            frame ? "its web process left too many answers unread" : "an answer was too long for a frame");
+        close();
+        return;
+    }
     bool idle = m_out.empty();
-    m_out += pipe::encode(page, world, text);
+    m_out += *frame;
     if (idle && write_ready() && !m_write_watch) {
         m_write_watch = g_unix_fd_add(m_fd, G_IO_OUT, [](int, GIOCondition, gpointer data) -> gboolean {
             auto* connection = static_cast<PipeConnection*>(data);
@@ -176,23 +202,29 @@ bool PipeConnection::write_ready()
     return false;
 }
 
-Result<std::unique_ptr<PipeServer>> PipeServer::listen(std::string secret, CallHandler handler)
+Result<std::unique_ptr<PipeServer>> PipeServer::listen(std::string secret, CallHandler handler, PipeLimits limits)
 {
     std::unique_ptr<PipeServer> server(new PipeServer);
     server->m_secret = std::move(secret);
     server->m_handler = std::move(handler);
-    server->m_address = "quillmere-pipe-" + QUILL_TRY(draw_z85_secret("pipe address"));
+    server->m_limits = limits;
+    // Only the user may enter the folder, so no other user can reach the socket at all.
+    GCharPtr folder(g_build_filename(g_get_user_runtime_dir(), "quillmere-XXXXXX", nullptr));
+    if (!g_mkdtemp_full(folder.get(), 0700))
+        return make_error("could not make the pipe's folder in " + std::string(g_get_user_runtime_dir()) + ": " + os_error_text(errno));
+    server->m_folder = folder.get();
+    server->m_address = server->m_folder + "/pipe";
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (server->m_address.size() >= sizeof address.sun_path)
+        return make_error("the pipe's path is too long for a socket: " + server->m_address);
+    std::memcpy(address.sun_path, server->m_address.c_str(), server->m_address.size() + 1);
     server->m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (server->m_fd < 0)
         return make_error("could not make the pipe's socket: " + os_error_text(errno));
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, server->m_address.data(), server->m_address.size());
-    auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + server->m_address.size());
-    if (::bind(server->m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(server->m_fd, 16) != 0)
+    if (::bind(server->m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server->m_fd, 16) != 0)
         return make_error("could not listen on the pipe's socket: " + os_error_text(errno));
-    server->m_watch = g_unix_fd_add(server->m_fd, G_IO_IN, [](int, GIOCondition, gpointer data) -> gboolean {
-        return static_cast<PipeServer*>(data)->accept_ready() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, server.get());
+    server->watch_listener();
     return server;
 }
 
@@ -201,30 +233,63 @@ PipeServer::~PipeServer()
     for (auto& connection : m_connections)
         connection->m_server = nullptr;
     m_connections.clear();
-    if (m_watch)
-        g_source_remove(m_watch);
+    for (auto source : { m_watch, m_rest }) {
+        if (source)
+            g_source_remove(source);
+    }
     if (m_fd >= 0)
         ::close(m_fd);
+    if (!m_folder.empty()) {
+        g_unlink(m_address.c_str());
+        g_rmdir(m_folder.c_str());
+    }
+}
+
+void PipeServer::watch_listener()
+{
+    m_watch = g_unix_fd_add(m_fd, G_IO_IN, [](int, GIOCondition, gpointer data) -> gboolean {
+        return static_cast<PipeServer*>(data)->accept_ready() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
 }
 
 bool PipeServer::accept_ready()
 {
     for (;;) {
         int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            return true;
-        }
-        ucred peer {};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-            report_refused("the peer is another user");
-            ::close(fd);
+        if (fd >= 0) {
+            if (!admit(fd))
+                ::close(fd);
             continue;
         }
-        m_connections.push_back(std::shared_ptr<PipeConnection>(new PipeConnection(fd, *this)));
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM)
+            return true;
+        // The waiting connection keeps the socket readable: watched on, the loop would spin.
+        m_watch = 0;
+        m_rest = g_timeout_add(m_limits.accept_rest_ms, [](gpointer data) -> gboolean {
+            auto* server = static_cast<PipeServer*>(data);
+            server->m_rest = 0;
+            server->watch_listener();
+            return G_SOURCE_REMOVE; }, this);
+        return false;
     }
+}
+
+bool PipeServer::admit(int fd)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        report_refused("the peer is another user");
+        return false;
+    }
+    auto waiting = std::count_if(m_connections.begin(), m_connections.end(), [](auto const& held) { return !held->m_trusted; });
+    if (std::size_t(waiting) >= m_limits.max_waiting_connections) {
+        report_refused("too many connections are waiting to give the secret");
+        return false;
+    }
+    m_connections.push_back(std::shared_ptr<PipeConnection>(new PipeConnection(fd, *this)));
+    return true;
 }
 
 void PipeServer::forget(PipeConnection* connection)

@@ -21,10 +21,16 @@ class Application;
 // and calls the script back with each answer. A web view's own message handler takes two thread
 // hops in each process per trip; this takes none.
 //
-// Who may send: the socket has an abstract address that changes every run, a peer of another
-// user is refused at once, and a connection's first frame must be this run's connection secret,
-// which only the web processes of our context are given. After that, every call is admitted as a
-// message-handler call is: the invoke key, then the web view the page id names. Main thread.
+// Who may send: the socket lives in a folder of the user's runtime folder that only the user may
+// enter, made afresh every run and removed with the server; a peer of another user is refused at
+// once, and a connection's first frame must be this run's connection secret, which only the web
+// processes of our context are given. After that, every call is admitted as a message-handler
+// call is: the invoke key, then the web view the page id names.
+//
+// What a peer can make the host hold is bounded: a few connections waiting for their secret, each
+// for a few seconds and with a first frame no longer than the secret; and a peer that leaves its
+// answers unread is cut off. Out of descriptors, the server stops accepting for a moment instead
+// of trying again at once. Main thread.
 class PipeConnection : public std::enable_shared_from_this<PipeConnection> {
 public:
     ~PipeConnection();
@@ -44,36 +50,55 @@ private:
     PipeServer* m_server;
     pipe::FrameReader m_reader;
     bool m_trusted { false };
-    std::string m_out;
+    std::string m_out; // bounded by the server's max_unread_answers
     unsigned m_read_watch { 0 };
     unsigned m_write_watch { 0 };
+    unsigned m_deadline { 0 }; // until the secret came
+};
+
+// What the server lets its peers make it hold, and how it rests when the host is out of descriptors.
+struct PipeLimits {
+    // Our web processes give the secret as soon as they connect: a few suffice.
+    std::size_t max_waiting_connections { 8 };
+    unsigned secret_deadline_ms { 5000 };
+    // A connection that finds this much of its answers still unread by its peer is closed;
+    // the web process then sends by the message handler.
+    std::size_t max_unread_answers { 64 * 1024 * 1024 };
+    // Out of descriptors, the listener rests this long before it accepts again.
+    unsigned accept_rest_ms { 250 };
 };
 
 class PipeServer {
 public:
     using CallHandler = std::function<void(std::shared_ptr<PipeConnection> const&, pipe::Frame)>;
 
-    // Listens at a fresh abstract address; each call of a connection that gave `secret` first
-    // goes to the handler, in order.
-    static Result<std::unique_ptr<PipeServer>> listen(std::string secret, CallHandler);
+    // Listens at a socket in a new private folder of the user's runtime folder; each call of a
+    // connection that gave `secret` first goes to the handler, in order.
+    static Result<std::unique_ptr<PipeServer>> listen(std::string secret, CallHandler, PipeLimits = {});
+    // Removes the socket and its folder.
     ~PipeServer();
 
-    // The socket's abstract name (without the leading NUL).
+    // The socket's path.
     std::string const& address() const { return m_address; }
 
 private:
     friend class PipeConnection;
     PipeServer() = default;
 
+    void watch_listener();
     bool accept_ready();
+    bool admit(int fd);
     void forget(PipeConnection*);
 
     int m_fd { -1 };
     unsigned m_watch { 0 };
+    unsigned m_rest { 0 };
+    std::string m_folder;
     std::string m_address;
     std::string m_secret;
     CallHandler m_handler;
-    std::vector<std::shared_ptr<PipeConnection>> m_connections;
+    PipeLimits m_limits;
+    std::vector<std::shared_ptr<PipeConnection>> m_connections; // at most max_waiting_connections without the secret
 };
 
 // The extension's file in a folder of web-process extensions.

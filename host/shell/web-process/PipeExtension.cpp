@@ -5,7 +5,8 @@
 // quillPipeAnswer(text) of the world that made the call. A page's document can come back from
 // the back-forward cache without its world being made afresh, so a page's last few worlds are
 // kept, each under its own id. Calls and answers stay on the web process's main thread:
-// no thread hop between the page and the socket.
+// no thread hop between the page and the socket, which is never waited on: what the host doesn't
+// take at once waits in a queue that the loop writes out as the socket takes it.
 #include "shell/AppOrigin.h"
 #include "shell/GRefPtr.h"
 #include "shell/PipeFrames.h"
@@ -18,9 +19,11 @@
 #include <glib-unix.h>
 #include <map>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <webkit2/webkit-web-extension.h>
 
 namespace {
@@ -41,7 +44,15 @@ struct PageWorld {
     GRefPtr<JSCValue> answer; // looked up at the first answer
 };
 
+// Calls the host has not taken yet. A call that finds this much waiting goes by the message
+// handler instead, so a host that is slow to read costs the page no more memory than this.
+constexpr std::size_t max_outgoing = 2 * (pipe::header_size + pipe::max_call_text);
+
 int socket_fd = -1;
+unsigned read_watch = 0;
+unsigned write_watch = 0;
+std::string outgoing;
+std::size_t outgoing_sent = 0; // the bytes at the front of `outgoing` that the socket took
 pipe::FrameReader reader(max_answer_text);
 std::uint64_t last_world = 0;
 std::map<std::uint64_t, PageWorld> worlds; // by world id, oldest first
@@ -63,25 +74,61 @@ void forget_worlds_of(std::uint64_t page, std::size_t keep)
 
 void close_pipe()
 {
+    // Either watch may be the one whose callback is running; it then only returns.
+    for (auto* source : { &read_watch, &write_watch }) {
+        if (*source)
+            g_source_remove(std::exchange(*source, 0));
+    }
     if (socket_fd >= 0)
         ::close(socket_fd);
     socket_fd = -1;
+    outgoing.clear();
+    outgoing_sent = 0;
 }
 
-bool send_all(std::string const& frame)
+gboolean writable(int, GIOCondition, gpointer);
+
+// Writes what the socket takes now and watches for room for the rest; false once the pipe is closed.
+bool flush()
 {
-    std::size_t sent = 0;
-    while (socket_fd >= 0 && sent < frame.size()) {
-        auto count = ::send(socket_fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    while (socket_fd >= 0 && outgoing_sent < outgoing.size()) {
+        auto count = ::send(socket_fd, outgoing.data() + outgoing_sent, outgoing.size() - outgoing_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
         if (count <= 0) {
             close_pipe();
             return false;
         }
-        sent += std::size_t(count);
+        outgoing_sent += std::size_t(count);
     }
-    return socket_fd >= 0;
+    if (socket_fd < 0)
+        return false;
+    if (outgoing_sent == outgoing.size()) {
+        outgoing.clear();
+        outgoing_sent = 0;
+    } else if (!write_watch) {
+        write_watch = g_unix_fd_add(socket_fd, G_IO_OUT, writable, nullptr);
+    }
+    return true;
+}
+
+gboolean writable(int, GIOCondition, gpointer)
+{
+    if (flush() && !outgoing.empty())
+        return G_SOURCE_CONTINUE;
+    write_watch = 0;
+    return G_SOURCE_REMOVE;
+}
+
+bool queue(std::uint64_t page, std::uint64_t world, std::string_view text)
+{
+    auto frame = pipe::encode(page, world, text);
+    if (!frame || outgoing.size() - outgoing_sent + frame->size() > max_outgoing)
+        return false;
+    outgoing += *frame;
+    return flush();
 }
 
 gboolean send_call(char const* text, gpointer world_id)
@@ -92,7 +139,7 @@ gboolean send_call(char const* text, gpointer world_id)
     auto world = worlds.find(std::uint64_t(GPOINTER_TO_SIZE(world_id)));
     if (call.size() > pipe::max_call_text || world == worlds.end())
         return FALSE;
-    return send_all(pipe::encode(world->second.page, world->first, call));
+    return queue(world->second.page, world->first, call);
 }
 
 void answer(pipe::Frame const& frame)
@@ -126,11 +173,12 @@ gboolean readable(int, GIOCondition, gpointer)
         reader.append(chunk, std::size_t(count));
         while (auto frame = reader.next())
             answer(*frame);
-        if (reader.broken())
+        if (reader.broken() || socket_fd < 0)
             break;
         if (std::size_t(count) < sizeof chunk)
             return G_SOURCE_CONTINUE;
     }
+    read_watch = 0;
     close_pipe();
     return G_SOURCE_REMOVE;
 }
@@ -156,23 +204,28 @@ void page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 
 bool connect_to(char const* address, char const* secret)
 {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking even to connect: a host whose queue of new connections is full gets the calls
+    // by the message handler.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     sockaddr_un target {};
     target.sun_family = AF_UNIX;
-    std::string_view name(address);
-    if (name.empty() || name.size() + 1 > sizeof target.sun_path) {
+    std::string_view path(address);
+    if (path.empty() || path.size() >= sizeof target.sun_path) {
         ::close(fd);
+        errno = ENAMETOOLONG;
         return false;
     }
-    std::memcpy(target.sun_path + 1, name.data(), name.size());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0) {
+    std::memcpy(target.sun_path, path.data(), path.size());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        int error = errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     socket_fd = fd;
-    return send_all(pipe::encode(0, 0, secret));
+    return queue(0, 0, secret);
 }
 
 } // namespace
@@ -190,7 +243,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
         close_pipe();
         return;
     }
-    g_unix_fd_add(socket_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readable, nullptr);
+    read_watch = g_unix_fd_add(socket_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readable, nullptr);
     g_signal_connect(extension, "page-created", G_CALLBACK(page_created), nullptr);
     // The world the host's user-content manager gives the transport script: the same name is the same world.
     g_signal_connect(webkit_script_world_new_with_name(quill::shell::transport_world_name), "window-object-cleared", G_CALLBACK(window_object_cleared), nullptr);
