@@ -17,3 +17,6 @@ set_tests_properties(window.shell.pipe PROPERTIES LABELS "window" TIMEOUT 180)
 add_test(NAME window.shell.program-environment
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/program-environment.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.program-environment PROPERTIES LABELS "window" TIMEOUT 180)
+# The program keeps answering page calls by the pipe while outside processes crowd it with idle connections.
+add_test(NAME window.shell.pipe-outside COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pipe-outside.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.shell.pipe-outside PROPERTIES LABELS "window" TIMEOUT 180)
