@@ -339,6 +339,9 @@ void Application::exit(int code)
         return;
     m_exiting = true;
     m_exit_code = code;
+    // The process ends without destroying the pipe; its socket must not outlive it.
+    if (m_pipe)
+        m_pipe->remove_socket();
     emit(AppEvent { AppEvent::Kind::Exit, code, {} });
     g_main_loop_quit(m_loop.get());
 }

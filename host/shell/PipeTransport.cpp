@@ -239,10 +239,16 @@ PipeServer::~PipeServer()
     }
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_folder.empty()) {
-        g_unlink(m_address.c_str());
-        g_rmdir(m_folder.c_str());
-    }
+    remove_socket();
+}
+
+void PipeServer::remove_socket()
+{
+    if (m_folder.empty())
+        return;
+    g_unlink(m_address.c_str());
+    g_rmdir(m_folder.c_str());
+    m_folder.clear();
 }
 
 void PipeServer::watch_listener()

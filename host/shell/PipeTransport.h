@@ -75,8 +75,11 @@ public:
     // Listens at a socket in a new private folder of the user's runtime folder; each call of a
     // connection that gave `secret` first goes to the handler, in order.
     static Result<std::unique_ptr<PipeServer>> listen(std::string secret, CallHandler, PipeLimits = {});
-    // Removes the socket and its folder.
     ~PipeServer();
+
+    // Removes the socket's path and its folder, as the server's end does; connections stay. The
+    // program ends without destroying the server, so its way out calls this.
+    void remove_socket();
 
     // The socket's path.
     std::string const& address() const { return m_address; }

@@ -2,8 +2,8 @@
 # pipe-outside.sh HARNESS DIR: pipe-outside.js while an outside process holds 1,500 idle
 # connections to the call pipe, more than the program's 1,024 descriptors. The page's calls must
 # still travel by the pipe and get their answers (a file read among them, which needs a free
-# descriptor), the host must not hold the idle connections, and its lines about the ones it
-# refused must stay few.
+# descriptor), the host must not hold the idle connections, its lines about the ones it refused
+# must stay few, and the pipe's folder must go with the program.
 set -euo pipefail
 harness=$1
 dir=$2
@@ -24,7 +24,7 @@ fail() {
 }
 mkdir -m 700 "$work/project" "$work/runtime"
 printf '{"name":"outside"}' >"$work/project/package.json"
-# A runtime folder of its own, so that the call pipe is the only one there.
+# A runtime folder of its own, so that the call pipe there is the program's.
 (ulimit -n 1024 && XDG_RUNTIME_DIR="$work/runtime" exec "$harness" "$dir/pipe-outside.js" --pick "$work/project" \
     --report-transports --timeout 120 >"$work/answer" 2>"$work/stderr") &
 host=$!
@@ -49,6 +49,8 @@ wait "$host" || status=$?
 host=
 elapsed=$(($(date +%s) - started))
 [ "$status" = 0 ] || fail "pipe-outside.js failed while the outside connections were open: $(cat "$work/answer")"
+left=$(cd "$work/runtime" && ls -d quillmere-* 2>/dev/null || true)
+[ -z "$left" ] || fail "the call pipe's folder outlived the program: $left"
 grep -q '"text":"{\\"name\\":\\"outside\\"}"' "$work/answer" || fail "the page got $(cat "$work/answer")"
 transports=$(grep -o '^quillmere-page-test: [a-z]* ' "$work/stderr" | awk '{print $2}' | sort -u | tr '\n' ' ')
 [ "$transports" = "pipe " ] || fail "the calls went by: $transports"

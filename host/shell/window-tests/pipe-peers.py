@@ -7,7 +7,7 @@ pipe-peers.py address PID
 pipe-peers.py hold ADDRESS COUNT SECONDS [READY]
     Opens up to COUNT connections that send nothing (up to the first that waits 2 s in vain for the
     host to take it), touches READY once they are open, and holds them for SECONDS. Prints one JSON line: how many connected, how many the host closed, the
-    median life of those, and how many were still open at the end.
+    median and longest life of those, and how many were still open at the end.
 pipe-peers.py loop ADDRESS SECONDS
     Connects and closes again, as fast as it can, for SECONDS. Prints one JSON line: connections
     made and connections refused.
@@ -115,6 +115,7 @@ def hold(address, count, seconds, ready):
         "refused": refused,
         "closed_by_host": len(lives),
         "median_life_s": round(statistics.median(lives), 3) if lives else None,
+        "longest_life_s": round(max(lives), 3) if lives else None,
         "open_at_end": len(opened),
     }), flush=True)
 
