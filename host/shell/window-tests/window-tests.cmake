@@ -20,3 +20,6 @@ set_tests_properties(window.shell.program-environment PROPERTIES LABELS "window"
 # The program keeps answering page calls by the pipe while outside processes crowd it with idle connections.
 add_test(NAME window.shell.pipe-outside COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pipe-outside.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(window.shell.pipe-outside PROPERTIES LABELS "window" TIMEOUT 180)
+# A host that is slow to read the pipe never holds up the page's thread.
+add_test(NAME window.shell.pipe-slow-host COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pipe-slow-host.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(window.shell.pipe-slow-host PROPERTIES LABELS "window" TIMEOUT 180)
