@@ -162,11 +162,11 @@ bool PipeConnection::read_ready()
 
 void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_view text)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || !m_server)
         return;
     auto frame = pipe::encode(page, world, text);
     // A web process that stopped reading must not make the host keep every answer it is given.
-    if (!frame || !m_server || m_out.size() > m_server->m_limits.max_unread_answers) {
+    if (!frame || m_out.size() > m_server->m_limits.max_unread_answers) {
         std::fprintf(stderr, "quillmere: closed a connection of the call pipe: %s\n",
             frame ? "its web process left too many answers unread" : "an answer was too long for a frame");
         close();
