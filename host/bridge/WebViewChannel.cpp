@@ -2,6 +2,7 @@
 
 #include "shell/AppOrigin.h"
 #include "shell/GRefPtr.h"
+#include "shell/GUniquePtr.h"
 #include "shell/MainThread.h"
 
 #include <atomic>
@@ -79,8 +80,9 @@ void release_held(Outbox& outbox, std::deque<Outbox::Delivery>& deliveries)
 constexpr int slice_ms = 8;
 constexpr int page_frame_wait_ms = 100;
 
-// The arguments of channel-batch.js.
-GVariant* batch_arguments(std::uint32_t id, std::deque<Outbox::Delivery> const& batch)
+// The arguments of channel-batch.js, owned by the caller: the web view takes no reference of its
+// own to a floating value, so one left floating kept every batch's text for good.
+shell::GUniquePtr<GVariant> batch_arguments(std::uint32_t id, std::deque<Outbox::Delivery> const& batch)
 {
     std::string deliveries = "[";
     for (auto const& delivery : batch) {
@@ -95,7 +97,7 @@ GVariant* batch_arguments(std::uint32_t id, std::deque<Outbox::Delivery> const& 
     g_variant_builder_add(&builder, "{sv}", "deliveries", g_variant_new_take_string(g_strndup(deliveries.data(), deliveries.size())));
     g_variant_builder_add(&builder, "{sv}", "sliceMs", g_variant_new_int32(slice_ms));
     g_variant_builder_add(&builder, "{sv}", "frameWaitMs", g_variant_new_int32(page_frame_wait_ms));
-    return g_variant_builder_end(&builder);
+    return shell::GUniquePtr<GVariant>(g_variant_ref_sink(g_variant_builder_end(&builder)));
 }
 
 void send_next(std::shared_ptr<Outbox> const& outbox);
@@ -162,7 +164,8 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
         },
         new std::shared_ptr<SentBatch>(sent), [](gpointer data) { delete static_cast<std::shared_ptr<SentBatch>*>(data); });
 
-    webkit_web_view_call_async_javascript_function(webview.get(), channel_batch_script, -1, batch_arguments(outbox->id, batch), nullptr, nullptr, nullptr,
+    auto arguments = batch_arguments(outbox->id, batch);
+    webkit_web_view_call_async_javascript_function(webview.get(), channel_batch_script, -1, arguments.get(), nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<SentBatch>> sent(static_cast<std::shared_ptr<SentBatch>*>(data));
             // What the script answers and whether it threw don't matter: the batch is over.

@@ -7,6 +7,9 @@ endforeach()
 quill_window_test(window.shell.spawn-flood spawn-flood.js --timeout 590)
 # One flood at a time, with the console's floods.
 set_tests_properties(window.shell.spawn-flood PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)
+# Rounds of long lines: the host's resident memory between them.
+quill_window_test(window.shell.spawn-memory spawn-memory.js --timeout 590)
+set_tests_properties(window.shell.spawn-memory PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)
 add_test(NAME window.shell.exit-stops-children
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exit-check.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR}/spawn-exit.js)
 set_tests_properties(window.shell.exit-stops-children PROPERTIES LABELS "window" TIMEOUT 120)
