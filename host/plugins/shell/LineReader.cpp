@@ -1,7 +1,10 @@
 #include "LineReader.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <unistd.h>
 
 namespace quill::plugins::process {
@@ -21,7 +24,7 @@ Result<std::optional<std::vector<std::uint8_t>>> LineReader::next_line()
     if (m_failed_errno)
         return make_error(os_error_text(*m_failed_errno));
 
-    std::vector<std::uint8_t> line;
+    auto line = std::exchange(m_carry, {});
     for (;;) {
         if (m_start == m_end) {
             if (m_at_end)
@@ -49,13 +52,18 @@ Result<std::optional<std::vector<std::uint8_t>>> LineReader::next_line()
         auto terminator = std::find(begin, end, std::uint8_t('\n'));
         if (terminator == end)
             terminator = std::find(begin, end, std::uint8_t('\r'));
-        if (terminator != end) {
-            line.insert(line.end(), begin, terminator + 1);
-            m_start += static_cast<std::size_t>(terminator + 1 - begin);
+        auto const through = terminator == end ? end : terminator + 1;
+        auto const taken = std::min(static_cast<std::size_t>(through - begin), longest_line - line.size());
+        line.insert(line.end(), begin, begin + static_cast<std::ptrdiff_t>(taken));
+        m_start += taken;
+        if (terminator != end && begin + static_cast<std::ptrdiff_t>(taken) == through)
+            return std::optional(std::move(line));
+        if (line.size() == longest_line) {
+            auto const cut = static_cast<std::ptrdiff_t>(utf8_cut(line));
+            m_carry.assign(line.begin() + cut, line.end());
+            line.erase(line.begin() + cut, line.end());
             return std::optional(std::move(line));
         }
-        line.insert(line.end(), begin, end);
-        m_start = m_end;
     }
     if (line.empty())
         return std::optional<std::vector<std::uint8_t>> {};

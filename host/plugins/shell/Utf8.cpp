@@ -70,4 +70,17 @@ std::optional<std::string> utf8_error(std::span<std::uint8_t const> bytes)
     return std::nullopt;
 }
 
+std::size_t utf8_cut(std::span<std::uint8_t const> bytes)
+{
+    // A character takes at most four bytes, so only a lead among the last three can run past the end.
+    auto const size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        auto const byte = bytes[size - back];
+        if (is_continuation(byte))
+            continue;
+        return std::size_t(sequence_width(byte)) > back ? size - back : size;
+    }
+    return size;
+}
+
 } // namespace quill::plugins::process

@@ -13,4 +13,8 @@ namespace quill::plugins::process {
 // N (1 to 3) is how many bytes were examined before the sequence proved wrong.
 std::optional<std::string> utf8_error(std::span<std::uint8_t const> bytes);
 
+// Where to cut `bytes` so that no character runs past the cut: before a lead byte near the end
+// whose sequence would need more bytes than remain, else at the end. Invalid bytes are cut anywhere.
+std::size_t utf8_cut(std::span<std::uint8_t const> bytes);
+
 } // namespace quill::plugins::process

@@ -1,4 +1,5 @@
 #include "plugins/shell/LineReader.h"
+#include "plugins/shell/Utf8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -65,6 +66,11 @@ TEST_P(LineCutting, CutsAtTheRule)
 }
 
 std::string const long_line = std::string(20000, 'x');
+// n bytes of x short of the longest line.
+std::string short_of_bound(std::size_t n) { return std::string(LineReader::longest_line - n, 'x'); }
+std::string const bound = short_of_bound(0);
+std::string const sun = "\xe6\x97\xa5";            // 日, three bytes
+std::string const smile = "\xf0\x9f\x98\x80";     // 😀, four bytes
 
 INSTANTIATE_TEST_SUITE_P(Reads, LineCutting,
     testing::Values(
@@ -79,8 +85,42 @@ INSTANTIATE_TEST_SUITE_P(Reads, LineCutting,
         Case { "empty_lines", { "\n\n\r" }, { "\n", "\n", "\r" } },
         Case { "interrupted_read_repeated", { "a", "!EINTR", "b\n" }, { "ab\n" } },
         Case { "failed_read_after_a_piece", { "a\nb", "!EIO", "c\n" }, { "a\n", "b", "ERROR Input/output error (os error 5)" } },
-        Case { "nothing", {}, {} }),
+        Case { "nothing", {}, {} },
+        Case { "longest_line_whole", { short_of_bound(1) + "\n" }, { short_of_bound(1) + "\n" } },
+        Case { "longer_line_cut_at_the_bound", { bound + "tail\n" }, { bound, "tail\n" } },
+        Case { "terminator_past_the_bound", { bound + "\n" }, { bound, "\n" } },
+        Case { "cut_into_several_pieces", { bound + bound + "end" }, { bound, bound, "end" } },
+        Case { "character_straddling_the_bound_moves_whole", { short_of_bound(1) + sun + "\n" }, { short_of_bound(1), sun + "\n" } },
+        Case { "lead_byte_last_before_the_bound", { short_of_bound(1) + smile }, { short_of_bound(1), smile } },
+        Case { "character_ending_at_the_bound_stays", { short_of_bound(4) + smile + "y\n" }, { short_of_bound(4) + smile, "y\n" } },
+        Case { "invalid_bytes_cut_at_the_bound", { short_of_bound(1) + "\xff\xff\n" }, { short_of_bound(1) + "\xff", "\xff\n" } },
+        Case { "stray_continuations_cut_at_the_bound", { short_of_bound(2) + "\x80\x80\x80\x80\n" }, { short_of_bound(2) + "\x80\x80", "\x80\x80\n" } },
+        Case { "cr_lf_straddling_the_bound", { short_of_bound(1) + "\r\n" }, { short_of_bound(1) + "\r", "\n" } },
+        Case { "lone_cr_beyond_the_bound", { bound + "ab\rc" }, { bound, "ab\r", "c" } },
+        Case { "failed_read_after_a_cut", { bound + "ab", "!EIO" }, { bound, "ab", "ERROR Input/output error (os error 5)" } }),
     [](auto const& info) { return std::string(info.param.name); });
+
+// A long line of good text comes in pieces that are each good text and together the line: the
+// cut never splits a character, wherever the characters fall against the bound.
+TEST(LineReader, CutsLongTextBetweenCharacters)
+{
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        std::string text = std::string(offset, 'x');
+        while (text.size() < 3 * LineReader::longest_line)
+            text += sun + smile + "\xc3\xa9";
+        text += "\n";
+        LineReader reader(chunks({ text }));
+        auto pieces = all_lines(reader);
+        ASSERT_GT(pieces.size(), 3u);
+        std::string joined;
+        for (auto const& piece : pieces) {
+            EXPECT_LE(piece.size(), LineReader::longest_line);
+            EXPECT_EQ(utf8_error({ reinterpret_cast<std::uint8_t const*>(piece.data()), piece.size() }), std::nullopt) << "offset " << offset;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
 
 TEST(LineReader, ReadsARealPipe)
 {

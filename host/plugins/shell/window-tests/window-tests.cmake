@@ -10,6 +10,9 @@ set_tests_properties(window.shell.spawn-flood PROPERTIES TIMEOUT 600 RESOURCE_LO
 # Rounds of long lines: the host's resident memory between them.
 quill_window_test(window.shell.spawn-memory spawn-memory.js --timeout 590)
 set_tests_properties(window.shell.spawn-memory PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)
+# One 20 MB line: in pieces, in order, while page calls go on.
+quill_window_test(window.shell.spawn-long-line spawn-long-line.js --timeout 590)
+set_tests_properties(window.shell.spawn-long-line PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)
 add_test(NAME window.shell.exit-stops-children
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exit-check.sh $<TARGET_FILE:quillmere-page-test> ${CMAKE_CURRENT_LIST_DIR}/spawn-exit.js)
 set_tests_properties(window.shell.exit-stops-children PROPERTIES LABELS "window" TIMEOUT 120)
