@@ -33,6 +33,8 @@ struct WebViewChannel::Outbox {
         // marker), or {held, index} for a message the page fetches.
         std::string text;
         std::optional<std::uint32_t> held_number;
+        // What it weighs against the byte limits: its text, or a held message's JSON text.
+        std::size_t bytes;
     };
 
     Outbox(std::shared_ptr<View> view, std::uint32_t id, std::shared_ptr<HeldMessages> held)
@@ -48,6 +50,7 @@ struct WebViewChannel::Outbox {
     std::mutex mutex;
     std::condition_variable room;
     std::deque<Delivery> waiting;
+    std::size_t waiting_bytes { 0 };
     std::size_t next_batch_limit { WebViewChannel::first_batch_limit };
     bool sending { false };
 };
@@ -124,11 +127,18 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
     std::deque<Outbox::Delivery> batch;
     {
         std::lock_guard lock(outbox->mutex);
-        auto count = std::ptrdiff_t(std::min(outbox->waiting.size(), outbox->next_batch_limit));
-        if (std::size_t(count) == outbox->next_batch_limit)
+        auto const most = std::min(outbox->waiting.size(), outbox->next_batch_limit);
+        std::size_t count = 0;
+        std::size_t bytes = 0;
+        // At least one, however large.
+        while (count < most && (count == 0 || bytes + outbox->waiting[count].bytes <= WebViewChannel::batch_bytes_limit))
+            bytes += outbox->waiting[count++].bytes;
+        if (count == outbox->next_batch_limit)
             outbox->next_batch_limit = std::min(2 * outbox->next_batch_limit, WebViewChannel::batch_limit);
-        batch.assign(std::make_move_iterator(outbox->waiting.begin()), std::make_move_iterator(outbox->waiting.begin() + count));
-        outbox->waiting.erase(outbox->waiting.begin(), outbox->waiting.begin() + count);
+        auto const taken = outbox->waiting.begin() + std::ptrdiff_t(count);
+        batch.assign(std::make_move_iterator(outbox->waiting.begin()), std::make_move_iterator(taken));
+        outbox->waiting.erase(outbox->waiting.begin(), taken);
+        outbox->waiting_bytes -= bytes;
         if (batch.empty())
             outbox->sending = false;
     }
@@ -148,6 +158,7 @@ void send_next(std::shared_ptr<Outbox> const& outbox)
         {
             std::lock_guard lock(outbox->mutex);
             release_held(*outbox, outbox->waiting);
+            outbox->waiting_bytes = 0;
             outbox->sending = false;
         }
         outbox->room.notify_all();
@@ -236,18 +247,23 @@ bool WebViewChannel::deliver(std::uint64_t index, nlohmann::json const& message)
     if (!m_view->alive)
         return false;
     auto text = dump(message);
-    if (text.size() < held_message_threshold)
-        return run(frame(index, text), std::nullopt);
+    if (text.size() < held_message_threshold) {
+        auto item = frame(index, text);
+        auto const bytes = item.size();
+        return run(std::move(item), bytes, std::nullopt);
+    }
     auto number = m_held->hold(message);
-    return run(held_frame(index, number), number);
+    return run(held_frame(index, number), text.size(), number);
 }
 
 void WebViewChannel::end(std::uint64_t message_count)
 {
-    run(end_frame(message_count), std::nullopt);
+    auto item = end_frame(message_count);
+    auto const bytes = item.size();
+    run(std::move(item), bytes, std::nullopt);
 }
 
-bool WebViewChannel::run(std::string text, std::optional<std::uint32_t> held_number)
+bool WebViewChannel::run(std::string text, std::size_t bytes, std::optional<std::uint32_t> held_number)
 {
     auto const on_loop = shell::is_main_thread();
     bool start = false;
@@ -255,14 +271,15 @@ bool WebViewChannel::run(std::string text, std::optional<std::uint32_t> held_num
         std::unique_lock lock(m_outbox->mutex);
         if (!on_loop) {
             m_outbox->room.wait_for(lock, longest_wait_for_room,
-                [&] { return !m_view->alive || m_outbox->waiting.size() < waiting_limit; });
+                [&] { return !m_view->alive || (m_outbox->waiting.size() < waiting_limit && m_outbox->waiting_bytes < waiting_bytes_limit); });
         }
         if (!m_view->alive) {
             if (held_number)
                 m_held->take(*held_number);
             return false;
         }
-        m_outbox->waiting.push_back({ std::move(text), held_number });
+        m_outbox->waiting.push_back({ std::move(text), held_number, bytes });
+        m_outbox->waiting_bytes += bytes;
         start = !std::exchange(m_outbox->sending, true);
     }
     if (start)

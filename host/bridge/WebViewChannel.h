@@ -23,7 +23,9 @@ inline constexpr std::size_t held_message_threshold = 8192;
 // keeps drawing (a page that draws none waits only a short timeout).
 // One script per message would keep the web process so busy that it stops drawing while a child
 // floods its console. A delivery from another thread waits while the channel already has
-// `waiting_limit` messages queued, so a child faster than the page can't fill host memory.
+// `waiting_limit` messages or `waiting_bytes_limit` bytes queued, so a child faster than the page
+// can't fill host memory; a batch carries at most `batch_bytes_limit` bytes (a held message counts
+// its JSON text), as the host keeps a held message until the page has fetched it.
 class WebViewChannel final : public shell::Channel {
 public:
     // Event-loop thread only.
@@ -46,13 +48,15 @@ public:
     static constexpr std::size_t first_batch_limit = 256;
     static constexpr std::size_t batch_limit = 2048;
     static constexpr std::size_t waiting_limit = 2 * batch_limit;
+    static constexpr std::size_t batch_bytes_limit = 4 << 20;
+    static constexpr std::size_t waiting_bytes_limit = batch_bytes_limit;
 
     struct View;
     struct Outbox;
 
 private:
     WebViewChannel(std::shared_ptr<View>, std::uint32_t id, std::shared_ptr<HeldMessages>);
-    bool run(std::string text, std::optional<std::uint32_t> held_number);
+    bool run(std::string text, std::size_t bytes, std::optional<std::uint32_t> held_number);
 
     std::shared_ptr<View> m_view;
     std::shared_ptr<Outbox> m_outbox;

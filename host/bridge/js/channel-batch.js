@@ -9,8 +9,13 @@
 // settles, so that a batch boundary gives a frame no second slice. A spent slice waits for the
 // next frame to be drawn and goes on after it, not inside it, so that the page's own drawing is
 // never pushed back. A hidden page draws no frames, so no wait is longer than `frameWaitMs`.
+//
+// At most `fetchesAtOnce` held messages, shared by every batch, are on their way at a time: each may
+// be 64 KiB or more, and a page call made meanwhile waits behind those already asked for. A batch
+// settles only once its own fetches have, so the host sends no more while the page still fetches.
 const host = window.__QUILL_HOST__;
-const pace = (window[Symbol.for('quill.channel-pace')] ??= { start: -Infinity, armed: false, waiting: new Set() });
+const fetchesAtOnce = 4;
+const pace = (window[Symbol.for('quill.channel-pace')] ??= { start: -Infinity, armed: false, waiting: new Set(), fetching: new Set() });
 // One frame watch for every batch and wait: a hidden page's would otherwise pile up until it is
 // shown. It fires in a task after the frame, once the page has drawn; a slice with no watch left
 // has seen a frame since it began.
@@ -44,13 +49,22 @@ else if (spent()) {
 	await drawn();
 	begin();
 }
+const fetches = [];
 for (const item of JSON.parse(deliveries)) {
 	try {
 		if (item.held !== undefined) {
-			host.invoke('plugin:__QUILL_CHANNEL__|fetch', { id: item.held }).then(
-				(message) => host.runCallback(id, { message, index: item.index }),
-				(error) => console.error('a held channel message could not be fetched: ' + error)
-			);
+			while (pace.fetching.size >= fetchesAtOnce) await Promise.race(pace.fetching);
+			const fetched = host
+				.invoke('plugin:__QUILL_CHANNEL__|fetch', { id: item.held })
+				.then(
+					(message) => host.runCallback(id, { message, index: item.index }),
+					(error) => console.error('a held channel message could not be fetched: ' + error)
+				)
+				// A callback that throws costs no other delivery, and no wait for room rejects.
+				.catch((error) => console.error(error))
+				.finally(() => pace.fetching.delete(fetched));
+			pace.fetching.add(fetched);
+			fetches.push(fetched);
 		} else {
 			host.runCallback(id, item);
 		}
@@ -62,3 +76,4 @@ for (const item of JSON.parse(deliveries)) {
 		begin();
 	}
 }
+await Promise.all(fetches);

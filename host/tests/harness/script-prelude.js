@@ -28,6 +28,16 @@ const runShell = (line, onOutput) =>
     });
     bridge.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', line], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
   });
+// The host's resident size and its peak so far (VmRSS and VmHWM), in KiB: runShell's shell is a
+// child of the host. With resetPeak the peak starts again from the present size afterwards.
+const hostMemory = async ({ resetPeak = false } = {}) => {
+  let said = '';
+  const reset = resetPeak ? ' && echo 5 > /proc/$PPID/clear_refs' : '';
+  const code = await runShell(`grep -E "^Vm(RSS|HWM):" /proc/$PPID/status${reset}`, (text) => (said += text));
+  const field = (name) => Number(new RegExp(`${name}:\\s*(\\d+) kB`).exec(said)?.[1]);
+  if (code !== 0 || !field('VmRSS') || !field('VmHWM')) fail(`no resident size of the host: ${code} ${said}`);
+  return { rssKib: field('VmRSS'), peakKib: field('VmHWM') };
+};
 // A shell function for runShell's lines: `x_window CRITERIA...` prints the first visible X window
 // that xdotool's search finds with them. Another test's window that closes while xdotool goes
 // through them all fails the search with BadWindow, so it searches up to five times.

@@ -30,19 +30,10 @@ function stream() {
 	});
 }
 
-async function hostResidentKib() {
-	let said = '';
-	// The shell's parent is the host.
-	const code = await runShell('grep VmRSS /proc/$PPID/status', (text) => (said += text));
-	const kib = Number(/VmRSS:\s*(\d+)\s*kB/.exec(said)?.[1]);
-	if (code !== 0 || !kib) fail(`no resident size: ${code} ${said}`);
-	return kib;
-}
-
 const resident = [];
 for (let round = 0; round < rounds; round++) {
 	await stream();
-	resident.push(await hostResidentKib());
+	resident.push((await hostMemory()).rssKib);
 }
 // The first rounds warm the allocator and the web view up; after them each round carries 40 MB of
 // text, which a host that keeps it would add round by round.

@@ -18,8 +18,13 @@ function page(cost = 1) {
 	let frames: (() => void)[] = [];
 	let timers: { at: number; run: () => void }[] = [];
 	const delivered: number[] = [];
+	// The held messages asked for, each answered when the test says so.
+	const fetches: { held: number; answer: (message: string) => void; refuse: (error: string) => void }[] = [];
 	const win = {
 		__QUILL_HOST__: {
+			invoke(_command: string, { id }: { id: number }) {
+				return new Promise((answer, refuse) => fetches.push({ held: id, answer, refuse }));
+			},
 			runCallback(_id: number, item: { index: number; message: unknown }) {
 				now += cost;
 				if (item.message === 'throw') throw new Error('a listener failed');
@@ -30,11 +35,12 @@ function page(cost = 1) {
 	const settle = () => new Promise((go) => globalThis.setTimeout(go, 0));
 	return {
 		delivered,
+		fetches,
 		get frameWatchers() {
 			return frames.length;
 		},
-		batch(indexes: number[], messages: Record<number, string> = {}) {
-			const items = indexes.map((index) => ({ message: messages[index] ?? `line ${index}`, index }));
+		batch(indexes: number[], messages: Record<number, string> = {}, held: number[] = []) {
+			const items = indexes.map((index) => (held.includes(index) ? { held: 100 + index, index } : { message: messages[index] ?? `line ${index}`, index }));
 			let done = false;
 			const promise = runBatch(
 				win,
@@ -133,6 +139,25 @@ describe('channel batch pacing', () => {
 			expect(more.done()).toBe(true);
 		}
 		expect(p.frameWatchers).toBe(1);
+	});
+
+	test('at most four held messages are fetched at a time, and the batch settles once its fetches have', async () => {
+		const p = page(0);
+		const batch = p.batch(range(0, 8), {}, [0, 1, 2, 3, 4, 5, 7]);
+		await p.settle();
+		expect(p.fetches.map((f) => f.held)).toEqual([100, 101, 102, 103]);
+		p.fetches[1].answer('line 1');
+		p.fetches[0].refuse('gone');
+		await p.settle();
+		expect(p.fetches.map((f) => f.held)).toEqual([100, 101, 102, 103, 104, 105]);
+		for (let i = 2; i < 6; i++) p.fetches[i].answer(`line ${i}`);
+		await p.settle();
+		expect(p.fetches).toHaveLength(7);
+		expect(batch.done()).toBe(false);
+		p.fetches[6].answer('line 7');
+		await batch.promise;
+		// Fetched ones come when answered (the channel puts them back in order); the refused one never.
+		expect(p.delivered).toEqual([1, 6, 2, 3, 4, 5, 7]);
 	});
 
 	test('a delivery that throws costs no other', async () => {
