@@ -4,6 +4,7 @@
 // those of the idle page. CHECKS also looks at the end: the exit line at the bottom, the newest line
 // reached, the first line at the top. It reads the rows both as a console that draws only those
 // near its view lays them out and as one that keeps a row per line does, so that both can be run.
+// COMMAND, when not null, is typed instead of the awk line; it prints LINES lines of its own.
 await addAllWorkspaces();
 await selectProject('npm-app');
 const body = () => document.querySelector('[data-testid="console-body"]');
@@ -17,7 +18,7 @@ const lastRow = () => {
 	return element;
 };
 const consoleElements = () => body().querySelectorAll('*').length;
-typeInto(commandInput(), `awk 'BEGIN { for (i = 0; i < ${LINES}; i++) printf "%079d\\n", i }'`);
+typeInto(commandInput(), COMMAND ?? `awk 'BEGIN { for (i = 0; i < ${LINES}; i++) printf "%079d\\n", i }'`);
 await frames(2);
 
 // Where the flood stands: the rows the console has been given so far.
