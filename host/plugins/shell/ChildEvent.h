@@ -10,7 +10,7 @@ namespace quill::plugins::process {
 // One event between a child's reader/waiter threads and its forwarding task.
 struct ChildEvent {
     enum class Kind {
-        Stdout,     // line: one line of standard output, terminator included
+        Stdout,     // line: one line of standard output, terminator included, or a piece of at most 64 KiB of a longer one
         Stderr,     // line: one line of standard error
         Error,      // text: a failed read or a failed wait
         Terminated, // code or signal: the child has ended and both pipes are closed
