@@ -10,6 +10,7 @@ display=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$display" ] && kill "$display" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/site"
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window-tests/local-web.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/private-display.sh"
 
 start_web_session() {
     record_opened "$work" http https
@@ -18,14 +19,6 @@ start_web_session() {
 
     serve_folder "$work/site"
 
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
-    display=$!
-    local number=
-    for _ in $(seq 100); do
-        number=$(head -n 1 "$work/display")
-        [ -n "$number" ] && break
-        sleep 0.1
-    done
-    [ -n "$number" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$number"
+    start_private_display "$work" 1024x768x24 || exit 1
+    display=$private_display
 }

@@ -12,6 +12,7 @@ how=$3
 expected_code=$4
 expected_left=${5:-none}
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/private-display.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quill-host-end.XXXXXX")
 host=
 server=
@@ -33,11 +34,8 @@ export QUILL_TEST_PIDS=$work/pids
 
 if [ "$how" = display ]; then
     # A display of its own, so that the test can take it away.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    server=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=:$(head -n 1 "$work/display")
+    start_private_display "$work" 1024x768x24 || fail "Xvfb did not start"
+    server=$private_display
 fi
 
 "$harness" "$script" --timeout 150 >"$work/stdout" 2>"$work/stderr" &
