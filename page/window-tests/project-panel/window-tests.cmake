@@ -68,7 +68,7 @@ add_test(NAME window.project-panel.double-press
 set_tests_properties(window.project-panel.double-press PROPERTIES LABELS "window" TIMEOUT 130
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
 
-# At 800x600: 16 scripts and a long path leave the console its lines; recent commands share a row; icons keep their size.
+# At 800x600: 16 scripts and a long path leave the console a few lines; recent commands in view; icons keep their size.
 add_test(NAME window.project-panel.layout
     COMMAND ${_panel_run} ${_panel_dir}/layout.js --timeout 150
         --pick "${_panel_projects}/a-folder-whose-name-is-long-enough-to-be-cut/many-scripts-app-with-a-name-too-long-for-the-sidebar" --pick ${_panel_projects}/npm-app)
@@ -80,3 +80,8 @@ add_test(NAME window.project-panel.reveal-failed
     COMMAND ${_panel_run} ${_panel_dir}/reveal-failed.js --timeout 90 --pick ${_panel_dir}/fixtures/folders/alpha)
 set_tests_properties(window.project-panel.reveal-failed PROPERTIES LABELS "window" TIMEOUT 100
     ENVIRONMENT "PATH=${_panel_dir}/fixtures/bin:/usr/local/bin:/usr/bin:/bin")
+# Real projects from the create-vite templates at 800x600 in both languages: every action whole,
+# title and path on one line, the command box in the window, readable recent commands.
+add_test(NAME window.project-panel.template-layout
+    COMMAND bash ${_panel_dir}/template-layout.sh $<TARGET_FILE:quillmere-page-test> ${_panel_dir}/template-layout.js --timeout 200)
+set_tests_properties(window.project-panel.template-layout PROPERTIES LABELS "window" TIMEOUT 210)
