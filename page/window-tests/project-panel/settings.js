@@ -88,7 +88,7 @@ for (const [x, y] of [[box.left + 2, box.top + 2], [box.right - 2, box.bottom - 
 	await frames(1);
 	if (!panel()) fail(`a press at ${x},${y} inside the panel closed it`);
 }
-if (document.querySelector('[role="dialog"]')) fail('the panel is a dialog');
+if (!panel().matches('[role="dialog"][aria-modal="true"]')) fail('the panel is not a modal dialog');
 pointerPress(4, 4);
 await until(() => !panel(), 'the backdrop closing the panel');
 

@@ -83,5 +83,11 @@ set_tests_properties(window.project-panel.reveal-failed PROPERTIES LABELS "windo
 # Real projects from the create-vite templates at 800x600 in both languages: every action whole,
 # title and path on one line, the command box in the window, readable recent commands.
 add_test(NAME window.project-panel.template-layout
-    COMMAND bash ${_panel_dir}/template-layout.sh $<TARGET_FILE:quillmere-page-test> ${_panel_dir}/template-layout.js --timeout 200)
+    COMMAND bash ${_panel_dir}/with-template-projects.sh $<TARGET_FILE:quillmere-page-test> ${_panel_dir}/template-layout.js --timeout 200)
 set_tests_properties(window.project-panel.template-layout PROPERTIES LABELS "window" TIMEOUT 210)
+
+# Keyboard focus with real keys: a focus mark on every control in every theme, the settings holding
+# focus while open and giving it back, a name on every button.
+add_test(NAME window.project-panel.focus
+    COMMAND bash ${_panel_dir}/with-template-projects.sh $<TARGET_FILE:quillmere-page-test> ${_panel_dir}/focus.js --timeout 250)
+set_tests_properties(window.project-panel.focus PROPERTIES LABELS "window" TIMEOUT 260)

@@ -227,14 +227,14 @@ describe('closing', () => {
 		expect(onClose).toHaveBeenCalledTimes(1);
 	});
 
-	test('clicks inside the panel never reach the backdrop; there is no dialog or focus trap', async () => {
+	test('clicks inside the panel never reach the backdrop; the panel is a modal dialog named by its heading', async () => {
 		const { onClose } = renderPanel();
 		const heading = screen.getByRole('heading', { name: 'Settings' });
 		await userEvent.click(heading);
 		await userEvent.click(heading.closest('.rounded-xl')!);
 		await userEvent.click(screen.getByText('Customize your Quillmere experience.'));
 		expect(onClose).not.toHaveBeenCalled();
-		expect(screen.queryByRole('dialog')).toBeNull();
+		expect(screen.getByRole('dialog', { name: 'Settings' })).toHaveAttribute('aria-modal', 'true');
 		expect(within(document.body).getByTestId('settings-backdrop')).toHaveAttribute('aria-hidden', 'true');
 	});
 });

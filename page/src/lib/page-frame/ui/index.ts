@@ -9,6 +9,6 @@ export { default as SelectContent } from './SelectContent.svelte';
 export { default as SelectItem } from './SelectItem.svelte';
 export { default as ScrollArea } from './ScrollArea.svelte';
 export { default as Separator } from './Separator.svelte';
-export { buttonClasses, badgeClasses } from './variants';
+export { buttonClasses, badgeClasses, focusOutline } from './variants';
 export type { ButtonVariant, ButtonSize, BadgeVariant } from './variants';
 export { iconMarkup } from './icon-markup';

@@ -1,7 +1,13 @@
 import { mergeClasses, type ClassValue } from '../merge-classes';
 
-export const buttonBase =
-	'inline-flex items-center justify-center rounded-md text-sm font-medium whitespace-nowrap transition-colors focus-visible:outline-none focus-visible:ring-1 focus-visible:ring-ring disabled:pointer-events-none disabled:opacity-50';
+/**
+ * The keyboard focus mark of every control: an outline in the text colour, 2 px clear of the
+ * control. The ring colour (the theme's primary) is the very colour of a default button, and in
+ * several light themes nearly that of the page; the text colour stands out on every theme's surfaces.
+ */
+export const focusOutline = 'focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-foreground';
+
+export const buttonBase = `inline-flex items-center justify-center rounded-md text-sm font-medium whitespace-nowrap transition-colors ${focusOutline} disabled:pointer-events-none disabled:opacity-50`;
 
 export const buttonVariants = {
 	default: 'bg-primary text-primary-content shadow hover:bg-primary/90',

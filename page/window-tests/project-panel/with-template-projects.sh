@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# template-layout.sh HARNESS SCRIPT.js [HARNESS OPTIONS...]: runs SCRIPT.js (with the panel's
+# with-template-projects.sh HARNESS SCRIPT.js [HARNESS OPTIONS...]: runs SCRIPT.js (with the panel's
 # helpers) over the real projects that template-projects.sh makes from the create-vite templates.
 set -euo pipefail
 harness=$1
