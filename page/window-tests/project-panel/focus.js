@@ -7,13 +7,27 @@ await selectProject('react-tauri-app');
 const problems = [];
 const note = (what) => problems.push(what);
 
-/** Real key presses, sent to this program's window alone: another test's window never gets them. */
+/**
+ * Real key presses, sent to this program's window alone: another test's window never gets them.
+ * A window that has lost the display's focus to another test's new window gets no keys and shows no
+ * focus marks, so the window takes the focus back first.
+ */
 async function keys(...names) {
-	const said = [];
-	const line = `${xWindow}\nwindow=$(x_window --pid $PPID --name '^Quillmere$') || exit 3\nxdotool key --window "$window" --delay 40 ${names.join(' ')}`;
-	const code = await runShell(line, (l) => said.push(l));
-	if (code !== 0) fail(`xdotool ended with ${code}: ${said.join(' ')}`);
+	await xdotool(`windowfocus --sync "$window" && xdotool key --window "$window" --delay 40 ${names.join(' ')}`);
 	await frames(2);
+}
+async function xdotool(command) {
+	const said = [];
+	const code = await runShell(`${xWindow}\nwindow=$(x_window --pid $PPID --name '^Quillmere$') || exit 3\nxdotool ${command}`, (l) => said.push(l));
+	if (code !== 0) fail(`xdotool ended with ${code}: ${said.join(' ')}`);
+}
+/** checkFocusMark in a window that has the display's focus, taken back first if it was lost. */
+async function checkFocused(where, element) {
+	for (let tries = 0; !document.hasFocus() && tries < 5; tries++) {
+		await xdotool('windowfocus --sync "$window"');
+		await until(() => document.hasFocus(), 'the window focused again', 5000).catch(() => null);
+	}
+	checkFocusMark(where, element);
 }
 
 // Colours as the page paints them, through a canvas: [r, g, b, alpha 0..1].
@@ -110,10 +124,10 @@ const stops = [];
 for (let i = 0; i < 80; i++) {
 	await keys('Tab');
 	const element = focused();
-	if (element === document.body || !document.hasFocus()) continue; // past the end: the next Tab comes back in
+	if (element === document.body) continue; // past the end: the next Tab comes back in
 	if (element === stops[0]) break;
 	stops.push(element);
-	checkFocusMark('night', element);
+	await checkFocused('night', element);
 }
 const toolbar = document.querySelector('header').nextElementSibling;
 const install = toolbar.querySelector('button');
@@ -158,7 +172,7 @@ for (const element of kinds) {
 	await focusByTab(element);
 	for (const theme of themes) {
 		applyTheme(theme);
-		checkFocusMark(theme, element);
+		await checkFocused(theme, element);
 	}
 	applyTheme('night');
 }
@@ -173,7 +187,7 @@ if (focused() !== stop) note(`Shift+Tab from the recent command reached "${acces
 else {
 	for (const theme of themes) {
 		applyTheme(theme);
-		checkFocusMark(`${theme} overlay`, stop);
+		await checkFocused(`${theme} overlay`, stop);
 	}
 	applyTheme('night');
 	await keys('Return');
@@ -198,7 +212,7 @@ for (const [key, count] of [['Tab', 30], ['shift+Tab', 8]]) {
 			break;
 		}
 		inside.add(element);
-		checkFocusMark('settings', element);
+		await checkFocused('settings', element);
 	}
 }
 const removes = [...dialog().querySelectorAll('[aria-label="Remove"]')];
