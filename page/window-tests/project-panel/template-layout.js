@@ -8,7 +8,7 @@ if (innerWidth !== 800 || innerHeight !== 600) fail(`a ${innerWidth}x${innerHeig
 const problems = [];
 const note = (what) => problems.push(what);
 const names = [...document.querySelectorAll('.w-64 .project-list button')].map((b) => b.textContent.trim());
-if (names.length !== 11) fail(`the sidebar lists ${names.length} projects: ${names}`);
+if (names.length !== 12) fail(`the sidebar lists ${names.length} projects: ${names}`);
 const manyScripts = 'forty-scripts-app';
 const withRecent = 'react-ts-app';
 

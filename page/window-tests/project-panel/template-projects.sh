@@ -49,10 +49,11 @@ template_projects() {
         template_project solid "$root/solid-bun-app" lock=bun.lock &&
         template_project react "$root/react-tauri-app" tauri &&
         template_project vanilla-ts "$root/forty-scripts-app" scripts=40 &&
+        template_project react "$root/twelve-scripts-app" tauri scripts=12 &&
         template_project svelte-ts "$root/$template_long_name" &&
         template_project vue-ts "$root/日本語のプロジェクト" &&
         template_project lit "$root/my vite app" || return 1
     printf '%s\n' "$root/vanilla-app" "$root/react-ts-app" "$root/svelte-pnpm-app" "$root/vue-yarn-app" \
-        "$root/preact-bun-app" "$root/solid-bun-app" "$root/react-tauri-app" "$root/forty-scripts-app" \
+        "$root/preact-bun-app" "$root/solid-bun-app" "$root/react-tauri-app" "$root/forty-scripts-app" "$root/twelve-scripts-app" \
         "$root/$template_long_name" "$root/日本語のプロジェクト" "$root/my vite app"
 }

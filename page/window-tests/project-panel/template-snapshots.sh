@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Not a test: pictures at 800x600 of template projects' panels (the one with src-tauri in English,
-# react-ts in Japanese with five recent commands, the long-named one), for a person to look at.
+# twelve scripts with src-tauri and react-ts in Japanese with five recent commands, the long-named
+# one), for a person to look at.
 # Usage: template-snapshots.sh HARNESS OUTDIR
 set -euo pipefail
 harness=$1
@@ -16,6 +17,7 @@ shot() { # NAME PROJECT LANGUAGE RECENT
     bash "$dir/with-template-projects.sh" "$harness" "$work/$1.js" --timeout 90 --snapshot "$out/$1.png" >/dev/null
 }
 shot panel-layout-tauri-en react-tauri-app en '[]'
+shot panel-layout-twelve-scripts-ja twelve-scripts-app ja "$recent"
 shot panel-layout-react-ts-ja react-ts-app ja "$recent"
 shot panel-layout-long-name-en "$template_long_name" en "$recent"
 echo "pictures in $out"
