@@ -87,7 +87,8 @@ add_test(NAME window.project-panel.template-layout
 set_tests_properties(window.project-panel.template-layout PROPERTIES LABELS "window" TIMEOUT 210)
 
 # Keyboard focus with real keys: a focus mark on every control in every theme, the settings holding
-# focus while open and giving it back, a name on every button.
+# focus while open and giving it back, a name on every button. On a display of its own: another
+# test's window opening on a shared one takes the focus away between a key and its check.
 add_test(NAME window.project-panel.focus
-    COMMAND bash ${_panel_dir}/with-template-projects.sh $<TARGET_FILE:quillmere-page-test> ${_panel_dir}/focus.js --timeout 250)
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-session bash ${_panel_dir}/with-template-projects.sh $<TARGET_FILE:quillmere-page-test> ${_panel_dir}/focus.js --timeout 250)
 set_tests_properties(window.project-panel.focus PROPERTIES LABELS "window" TIMEOUT 260)
