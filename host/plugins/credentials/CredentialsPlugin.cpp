@@ -77,9 +77,12 @@ void on_search(GObject*, GAsyncResult* result, gpointer data)
     SecretItem* item = nullptr;
     bool locked = false;
     for (auto const& found : items) {
-        if (secret_item_get_locked(found.get()))
+        if (secret_item_get_locked(found.get())) {
             locked = true;
-        else if (!item && g_strcmp0(secret_item_get_schema_name(found.get()), token_schema.name) == 0)
+            continue;
+        }
+        shell::GCharPtr schema(secret_item_get_schema_name(found.get()));
+        if (!item && g_strcmp0(schema.get(), token_schema.name) == 0)
             item = found.get();
     }
     if (!item && locked)
