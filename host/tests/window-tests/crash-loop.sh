@@ -6,28 +6,8 @@ set -uo pipefail
 harness=$1
 hold=$2
 here=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/quill-crash-loop.XXXXXX")
-host=
-cleanup() {
-    [ -n "$host" ] && kill -KILL "$host" 2>/dev/null
-    [ -s "$work/pids" ] && kill -KILL $(cat "$work/pids") 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    sed 's/^/  host stderr: /' "$work/stderr" >&2
-    exit 1
-}
-export QUILL_TEST_PIDS=$work/pids
-"$harness" "$hold" --after-web-process-end "$here/error-page.js" --web-process-ends 3 --timeout 150 >"$work/stdout" 2>"$work/stderr" &
-host=$!
-for _ in $(seq 900); do
-    [ -s "$work/pids" ] && break
-    kill -0 "$host" 2>/dev/null || fail "the host ended before its page ran"
-    sleep 0.1
-done
-[ -s "$work/pids" ] || fail "the page never ran"
+source "$here/watched-host.sh"
+start_watched_host "$harness" "$hold" --after-web-process-end "$here/error-page.js" --web-process-ends 3 --timeout 150
 
 source "$here/web-processes.sh"
 killed=" "
