@@ -228,9 +228,7 @@ TEST(ChildProcess, TheCrashGuardKillsEveryRunningGroup)
     }
     quill::shell::kill_guarded_groups();
     for (auto& channel : channels) {
-        for (int i = 0; i < 1000 && !channel.ended(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(channel.ended());
+        ASSERT_TRUE(channel.wait_for_end());
         std::lock_guard lock(channel.mutex);
         EXPECT_EQ(channel.messages, (std::vector<json> { terminated(nullptr, SIGKILL) }));
     }
@@ -278,9 +276,7 @@ TEST(ChildProcess, KillEndsTheRunThatAnEscapedProcessHoldsOpen)
     // Shared with the forwarding thread, which may outlive a failed test (until the daemon ends).
     auto channel = std::make_shared<RecordingChannel>();
     ASSERT_TRUE(child->forward(channel, nullptr).is_ok());
-    for (int i = 0; i < 6000 && !channel->ended(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(channel->ended()) << "no end while the daemon runs";
+    ASSERT_TRUE(channel->wait_for_end()) << "no end while the daemon runs";
     json const held = { { "event", "Error" }, { "payload", "a process outside the stopped group still held the output; it is no longer read" } };
     std::lock_guard lock(channel->mutex);
     EXPECT_EQ(channel->messages, (std::vector<json> { held, terminated(nullptr, SIGKILL) }));
@@ -302,15 +298,15 @@ TEST(ChildProcess, AChildReadingInputWaitsUntilKilled)
     auto child = started.value().child;
     RecordingChannel channel;
     ASSERT_TRUE(child->forward(lent(channel), nullptr).is_ok());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Asleep in the read, the child has found its input open and empty: nothing has come yet.
+    ASSERT_TRUE(wait_until_reading_input(child->pid()));
     {
         std::lock_guard lock(channel.mutex);
         EXPECT_TRUE(channel.messages.empty());
     }
     ASSERT_TRUE(child->kill_group().is_ok());
     started.value().stdin_writer.reset();
-    for (int i = 0; i < 1000 && !channel.ended(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(channel.wait_for_end());
     std::lock_guard lock(channel.mutex);
     EXPECT_EQ(channel.messages, (std::vector<json> { terminated(nullptr, SIGKILL) }));
 }
@@ -366,12 +362,18 @@ TEST(EventQueue, AFullQueueBlocksTheProducer)
     EventQueue queue(1);
     ASSERT_TRUE(queue.put(ChildEvent::error("first")));
     std::atomic<bool> second_in { false };
+    std::atomic<pid_t> producer_id { 0 };
     std::thread producer([&] {
+        producer_id = ::gettid();
         queue.put(ChildEvent::error("second"));
         second_in = true;
         queue.producer_done();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The producer goes to sleep on the queue's condition variable, unless put let it through.
+    eventually([&] {
+        auto const task = producer_id ? blocked_in("self/task/" + std::to_string(producer_id)) : std::nullopt;
+        return second_in || (task && task->first == SYS_futex);
+    });
     EXPECT_FALSE(second_in);
     EXPECT_EQ(queue.take()->text, "first");
     EXPECT_EQ(queue.take()->text, "second");

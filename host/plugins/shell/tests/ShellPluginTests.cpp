@@ -24,6 +24,8 @@ using namespace quill;
 using nlohmann::json;
 using quill::testing::FakeApp;
 using quill::testing::RecordingResponder;
+using plugins::process::test_support::eventually;
+using plugins::process::test_support::held;
 using plugins::process::test_support::is_running;
 using plugins::process::test_support::RecordingChannel;
 
@@ -57,19 +59,14 @@ protected:
         invocation.scopes = &authority;
         invocation.make_channel = [this](std::string_view) -> Result<std::shared_ptr<shell::Channel>> {
             if (!fresh_channels)
-                return std::shared_ptr<shell::Channel>(channel);
+                return held(channel);
             return std::shared_ptr<shell::Channel>(channels.emplace_back(std::make_shared<RecordingChannel>()));
         };
         EXPECT_EQ(plugin.command_handler(invocation), shell::CommandOutcome::Handled);
         return answer;
     }
 
-    void wait_for_end()
-    {
-        for (int i = 0; i < 500 && !channel->ended(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(channel->ended());
-    }
+    void wait_for_end() { ASSERT_TRUE(channel->wait_for_end()); }
 
     FakeApp app;
     bridge::Authority authority { bridge::compiled_capability_set() };
@@ -162,21 +159,24 @@ TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
     auto answer = call("spawn", { { "program", "sh" }, { "args", { "-c", "echo $!; sleep 1000 & echo $!; wait" } }, { "onEvent", "__CHANNEL__:7" } });
     ASSERT_EQ(answer->kind(), "ok");
     ASSERT_EQ(record->size(), 1u);
-    for (int i = 0; i < 500 && channel->messages.size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(channel->messages.size(), 2u);
-    auto const grandchild = std::stoi(channel->messages[1]["payload"].get<std::string>());
+    int grandchild = 0;
+    ASSERT_TRUE(channel->wait_until([&] { return channel->messages.size() >= 2; }));
+    {
+        std::lock_guard lock(channel->mutex);
+        ASSERT_EQ(channel->messages.size(), 2u);
+        grandchild = std::stoi(channel->messages[1]["payload"].get<std::string>());
+    }
 
     plugin.event_hook(app, { shell::AppEvent::Kind::Exit, 0, {} });
     EXPECT_EQ(record->size(), 0u);
     auto gone = [](int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; };
     auto const child = answer->value().get<int>();
-    for (int i = 0; i < 100 && !(gone(child) && !is_running(grandchild)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return gone(child) && !is_running(grandchild); });
     EXPECT_TRUE(gone(child));
     EXPECT_FALSE(is_running(grandchild));
-    // Events still under way when the application exits are not delivered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Events still under way when the application exits are not delivered: the child's
+    // forwarding ends, letting the channel go, with nothing more given to it.
+    ASSERT_TRUE(channel->wait_until([&] { return channel->let_go; }));
     std::lock_guard lock(channel->mutex);
     EXPECT_EQ(channel->messages.size(), 2u);
     EXPECT_FALSE(channel->end_index);
@@ -189,11 +189,8 @@ TEST_F(ShellPlugin, EndedChildrenLeaveNoThreadBehind)
     for (int child = 0; child < 200; ++child)
         ASSERT_EQ(call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 0.5" } }, { "onEvent", "__CHANNEL__:7" } })->kind(), "ok");
     int const running = thread_count();
-    for (auto const& each : channels) {
-        for (int i = 0; i < 3000 && !each->ended(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(each->ended());
-    }
+    for (auto const& each : channels)
+        ASSERT_TRUE(each->wait_for_end(std::chrono::seconds(30)));
     // The child's threads end just after its end marker.
     int after = thread_count();
     for (int i = 0; i < 500 && after > before; ++i) {
