@@ -185,6 +185,9 @@ TEST_F(ShellPlugin, ExitHookEmptiesTheRecordAndStopsEveryChild)
 TEST_F(ShellPlugin, EndedChildrenLeaveNoThreadBehind)
 {
     fresh_channels = true;
+    // ThreadSanitizer starts a thread of its own with the process's second one: that one comes
+    // and goes before the count.
+    std::thread([] { }).join();
     int const before = thread_count();
     for (int child = 0; child < 200; ++child)
         ASSERT_EQ(call("spawn", { { "program", "sh" }, { "args", { "-c", "sleep 0.5" } }, { "onEvent", "__CHANNEL__:7" } })->kind(), "ok");
