@@ -2,7 +2,8 @@
 // the message handler, and none of their keyed POSTs runs. The app's own keyed POST
 // does run, so the markers show what ran. A web page of another origin never loads in a frame at
 // all (foreign-frames.sh checks that its server got no request). foreign-frames.sh fills in
-// HTTP_PAGE and MARKERS and checks the marker files; run with --expose-invoke-key.
+// HTTP_PAGE, MARKERS and OPENED (where its default handler records what it opens) and checks the
+// marker files; run with --expose-invoke-key.
 const key = window.__QUILL_TEST_INVOKE_KEY__;
 if (typeof key !== 'string') fail('run with --expose-invoke-key');
 const markers = 'MARKERS';
@@ -44,6 +45,7 @@ if (response.headers.get('Quill-Response') !== 'ok') fail(`the app's own POST: $
 for (const seen of reports.values()) {
 	if (seen.taken !== false || seen.handler !== 'undefined') fail(`a ${seen.kind} frame sees ${JSON.stringify(seen)}`);
 }
-await sleep(500);
+// The http frame's navigation was refused at its decision, which hands the address on: it never loads.
+await untilShell(`grep -qF 'HTTP_PAGE' 'OPENED'`, 'the http frame\'s address to reach the handler');
 if (reports.has('http')) fail('the http frame of another origin loaded');
 return [...reports.values()];

@@ -30,7 +30,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window-tests/local-web.sh"
 serve_folder "$work/site"
 record_opened "$work" http
 export XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data:/usr/share" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config"
-sed -e "s|HTTP_PAGE|$web/frame.html|" -e "s|MARKERS|$work/markers|" "$dir/foreign-frames.js" >"$work/foreign-frames.js"
+sed -e "s|HTTP_PAGE|$web/frame.html|" -e "s|MARKERS|$work/markers|" -e "s|OPENED|$work/opened|" "$dir/foreign-frames.js" >"$work/foreign-frames.js"
 "$harness" "$work/foreign-frames.js" --expose-invoke-key --timeout 90
 expect_no_requests "$work/site"
 for _ in $(seq 50); do

@@ -1,6 +1,7 @@
 // A web link dragged from another program (quill-drag-source) and dropped onto the page with the
 // real pointer: WebKit would take the window to it. The window stays on the app, its page lives on
-// and answers; dropped-link.sh checks that the link went to the browser instead.
+// and answers; dropped-link.sh checks that the link went to the browser instead. WEB is the address
+// of its http server, OPENED the file where its browser records what it opens.
 const host = window.__QUILL_HOST__;
 const start = location.href;
 // The page takes no drop, so it sees no drop event: the drag over it shows that the link reached it.
@@ -20,7 +21,8 @@ helperSettings.detail = () => output.join('\n');
 const code = await runShell(drag, (line) => output.push(line));
 if (code !== 0) fail(`the drag ended with ${code}`);
 await until(() => dragged, 'the link dragged over the page');
-await sleep(2000);
+// The drop's navigation was refused at its decision, which hands the link to the browser.
+await untilShell(`grep -qxF 'WEB/dropped.html' 'OPENED'`, 'the dropped link to reach the browser');
 if (location.href !== start) fail(`the window moved to ${location.href}`);
 const joined = await host.invoke('plugin:path|join', { paths: ['/w', 'dropped'] });
 if (joined !== '/w/dropped') fail(`the page answered ${JSON.stringify(joined)}`);

@@ -10,6 +10,7 @@ start_web_session
 "$drag_source" "$web/dropped.html" &
 source_pid=$!
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; kill "$source_pid" 2>/dev/null || true; [ -n "$display" ] && kill "$display" 2>/dev/null; rm -rf "$work"' EXIT
-"$harness" "$dir/dropped-link.js" --timeout 120
+sed -e "s|WEB|$web|" -e "s|OPENED|$work/opened|" "$dir/dropped-link.js" >"$work/dropped-link.js"
+"$harness" "$work/dropped-link.js" --timeout 120
 expect_opened "$work" "$web/dropped.html"
 echo "the dropped link went to the browser; the window stayed on the app"

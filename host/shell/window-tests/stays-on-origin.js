@@ -1,7 +1,7 @@
 // Page code tries every way of taking the main window to another origin. Each time the window must
 // stay where it is: this script's own page lives on (a navigation would end it) and still answers.
 // stays-on-origin.sh checks that the http and https addresses went to the browser. WEB is the
-// address of its http server.
+// address of its http server, OPENED the file where its browser records what it opens.
 const web = 'WEB';
 const start = location.href;
 const form = (action, method, target) => {
@@ -42,40 +42,43 @@ const userClick = async (action) => {
 	await until(() => clicked, 'the click');
 	layer.remove();
 };
+// Each case with the address the browser gets once the navigation has been refused at its decision.
 const cases = [
-	['window.open', () => userClick(() => window.open(`${web}/window-open`))],
-	['a form into a new window', () => userClick(() => form(`${web}/form-blank`, 'get', '_blank').submit())],
-	['a link the user follows', () => userClick(() => link(`${web}/user-link`).click())],
-	['location.href', () => (location.href = `${web}/href`)],
-	['location', () => (location = `${web}/location`)],
-	['location.assign', () => location.assign(`${web}/assign`)],
-	['location.replace', () => location.replace(`${web}/replace`)],
-	['followed link', () => link(`${web}/link`).click()],
-	['_blank link', () => link(`${web}/blank-link`, '_blank').click()],
-	['form post', () => form(`${web}/form-post`, 'post').submit()],
-	['form get', () => form(`${web}/form-get`, 'get').requestSubmit()],
+	['window.open', () => userClick(() => window.open(`${web}/window-open`)), `${web}/window-open`],
+	['a form into a new window', () => userClick(() => form(`${web}/form-blank`, 'get', '_blank').submit()), `${web}/form-blank?q=1`],
+	['a link the user follows', () => userClick(() => link(`${web}/user-link`).click()), `${web}/user-link`],
+	['location.href', () => (location.href = `${web}/href`), `${web}/href`],
+	['location', () => (location = `${web}/location`), `${web}/location`],
+	['location.assign', () => location.assign(`${web}/assign`), `${web}/assign`],
+	['location.replace', () => location.replace(`${web}/replace`), `${web}/replace`],
+	['followed link', () => link(`${web}/link`).click(), `${web}/link`],
+	['_blank link', () => link(`${web}/blank-link`, '_blank').click(), `${web}/blank-link`],
+	['form post', () => form(`${web}/form-post`, 'post').submit(), `${web}/form-post`],
+	['form get', () => form(`${web}/form-get`, 'get').requestSubmit(), `${web}/form-get?q=1`],
 	['meta refresh', () => {
 		const meta = document.createElement('meta');
 		meta.httpEquiv = 'refresh';
 		meta.content = `0;url=${web}/meta`;
 		document.head.append(meta);
-	}],
-	['server redirect', () => (location.href = `${web}/moved`)],
+	}, `${web}/meta`],
+	['server redirect', () => (location.href = `${web}/moved`), `${web}/moved`],
 	['a frame of another origin', () => {
 		const frame = document.createElement('iframe');
 		frame.src = `${web}/frame.html`;
 		document.body.append(frame);
-	}],
-	['https that fails to load', () => (location.href = 'https://host.invalid/https')],
+	}, `${web}/frame.html`],
+	['https that fails to load', () => (location.href = 'https://host.invalid/https'), 'https://host.invalid/https'],
+	// These go to no browser, so nothing tells that they are over: the window is given time.
 	['data:', () => (location.href = 'data:text/html,<p>away</p>')],
 	['file:', () => (location.href = 'file:///etc/hostname')],
 	// Shown at once, without a response to refuse: the window goes back to the app's page, as it was.
 	['about:blank', () => (location.href = 'about:blank')]
 ];
 const stayed = [];
-for (const [name, navigate] of cases) {
+for (const [name, navigate, handedOn] of cases) {
 	await navigate();
-	await sleep(1500);
+	if (handedOn) await untilShell(`grep -qxF '${handedOn}' 'OPENED'`, `${name}: ${handedOn} to reach the browser`);
+	else await sleep(1500);
 	if (location.href !== start) fail(`${name}: the window moved to ${location.href}`);
 	const joined = await host.invoke('plugin:path|join', { paths: ['/w', name] });
 	if (joined !== `/w/${name}`) fail(`${name}: the page answered ${JSON.stringify(joined)}`);

@@ -11,7 +11,7 @@ mkdir -p "$work/site/moved"
 echo '<!doctype html><p>moved</p>' >"$work/site/moved/index.html"
 echo '<!doctype html><script>top.location.href = location.origin + "/from-frame"</script>' >"$work/site/frame.html"
 start_web_session
-sed "s|WEB|$web|" "$dir/stays-on-origin.js" >"$work/stays-on-origin.js"
+sed -e "s|WEB|$web|" -e "s|OPENED|$work/opened|" "$dir/stays-on-origin.js" >"$work/stays-on-origin.js"
 "$harness" "$work/stays-on-origin.js" --timeout 120
 expect_no_requests "$work/site"
 expect_opened "$work" "$web/window-open" "$web/href" "$web/location" "$web/assign" "$web/replace" "$web/link" "$web/user-link" "$web/blank-link" \

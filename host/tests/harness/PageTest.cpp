@@ -16,6 +16,8 @@
 //   until(test, what, ms)      polls test() every 20 ms until it gives a truthy value, which it
 //                              answers; fails with "timed out waiting for WHAT" after ms
 //                              (default helperSettings.wait, 15000)
+//   untilShell(line, what, ms) runs the shell line (as runShell, the prelude's) until it exits 0;
+//                              fails like until
 //   sleep(ms), frame()         a pause, the next animation frame
 //   centreOf(element)          [x, y] of the element's centre in the window
 //   pointerClick(target, x, y) the events of a primary-button press and release at x, y on target

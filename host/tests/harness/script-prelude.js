@@ -28,6 +28,14 @@ const runShell = (line, onOutput) =>
     });
     bridge.invoke('plugin:shell|spawn', { program: 'sh', args: ['-c', line], options: { cwd: '/' }, onEvent: `__CHANNEL__:${id}` }).catch(reject);
   });
+// Runs the shell line until it exits 0, for what the page has no event of (a file written, a
+// process's state); fails with "timed out waiting for WHAT" after ms.
+const untilShell = async (line, what, ms = helperSettings.wait) => {
+  const end = performance.now() + ms;
+  while ((await runShell(line)) !== 0) {
+    if (performance.now() > end) fail(`timed out waiting for ${what}`);
+  }
+};
 // The host's resident size and its peak so far (VmRSS and VmHWM), in KiB: runShell's shell is a
 // child of the host. With resetPeak the peak starts again from the present size afterwards.
 const hostMemory = async ({ resetPeak = false } = {}) => {

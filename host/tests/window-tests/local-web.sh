@@ -44,6 +44,8 @@ record_opened() {
 }
 
 # expect_opened TREE ADDRESS...: the handler of record_opened was given exactly these, each once.
+# Call it once the program has ended: then every launch it made has started, and once none of
+# them is still running, nothing more can come.
 expect_opened() {
     local record="$1/opened" expected count actual
     shift
@@ -53,7 +55,10 @@ expect_opened() {
         [ "$(wc -l <"$record" 2>/dev/null || echo 0)" -ge "$count" ] && break
         sleep 0.1
     done
-    sleep 0.5 # anything handed on twice would show now
+    for _ in $(seq 100); do
+        pgrep -f "$1/record-open" >/dev/null || break
+        sleep 0.1
+    done
     actual=$(sort "$record" 2>/dev/null || true)
     [ "$actual" = "$expected" ] || { printf 'FAIL: the handler was given:\n%s\nexpected:\n%s\n' "$actual" "$expected" >&2; exit 1; }
 }

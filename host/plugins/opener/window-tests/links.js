@@ -1,5 +1,6 @@
 // The opener's click listener: links opened with Ctrl or Shift go to "plugin:opener|open_url"
-// (whose default handler links.sh records); other clicks and other schemes are left to the page.
+// (whose default handler links.sh records in OPENED); other clicks and other schemes are left to
+// the page.
 const click = (href, init) => {
 	const link = document.createElement('a');
 	link.href = href;
@@ -34,6 +35,6 @@ for (const [href, init, taken] of cases) {
 	const prevented = click(href, init);
 	if (prevented !== taken) throw new Error(`${href} ${JSON.stringify(init)}: taken ${prevented}, expected ${taken}`);
 }
-// The launches are asynchronous; give them time to reach the handler before the run ends.
-await sleep(1500);
+// The launches are asynchronous: the run ends once the four taken links have reached the handler.
+await untilShell(`[ "$(wc -l < 'OPENED')" -ge 4 ]`, 'the taken links to reach the handler');
 return { clicked: cases.length };

@@ -54,7 +54,10 @@ answers.killAfterTerminated = await kill(groupPid);
 // A child that reads standard input waits: nothing is written to it and its end stays open.
 const reader = start('sh', ['-c', 'read line; echo "got $line"']);
 const readerPid = await reader.pid;
-await sleep(500);
+// Asleep in a read of its standard input (the call's number as <sys/syscall.h> gives it), it has
+// found that input open and empty.
+const read = `$(printf '#include <sys/syscall.h>\\nSYS_read\\n' | cpp -P | tail -n 1)`;
+await untilShell(`set -- $(cat /proc/${readerPid}/syscall 2>/dev/null); [ "$1" = "${read}" ] && [ "$2" = 0x0 ]`, 'the reader to wait on its input');
 if (reader.frames.length !== 0) throw new Error(`the reader did not wait: ${JSON.stringify(reader.frames)}`);
 if (!(await isRunning(readerPid))) throw new Error('the reader ended by itself');
 await kill(readerPid);
