@@ -19,25 +19,30 @@ export interface RowMetrics {
 const blockShift = 7;
 const blockSize = 1 << blockShift;
 
-let longestSegment = 0;
+/** How a row's text lies in the text column. */
+interface TextExtent {
+	/** Lines it takes. */
+	lines: number;
+	/** Length of its longest piece between line breaks, the lead included. */
+	longest: number;
+}
 
 /**
- * Lines a row's text takes with `charsPerLine` characters a line: the text is a blank and the
+ * How a row's text lies with `charsPerLine` characters a line: the text is a blank and the
  * content (`text` from `start` to `end`), its line breaks kept and long lines broken anywhere. A
- * final line break adds no line. Sets `longestSegment` to the length of its longest piece between
- * line breaks.
+ * final line break adds no line.
  */
-function textLines(text: string, start: number, end: number, lead: number, charsPerLine: number): number {
+function textExtent(text: string, start: number, end: number, lead: number, charsPerLine: number): TextExtent {
 	let lines = 0;
 	let extra = lead;
-	longestSegment = 0;
+	let longest = 0;
 	for (;;) {
 		let stop = text.indexOf('\n', start);
 		if (stop >= end) stop = -1;
 		const length = (stop < 0 ? end : stop) - start + extra;
-		if (length > longestSegment) longestSegment = length;
+		if (length > longest) longest = length;
 		lines += length <= charsPerLine ? 1 : Math.ceil(length / charsPerLine);
-		if (stop < 0 || stop + 1 === end) return lines;
+		if (stop < 0 || stop + 1 === end) return { lines, longest };
 		start = stop + 1;
 		extra = 0;
 	}
@@ -45,23 +50,34 @@ function textLines(text: string, start: number, end: number, lead: number, chars
 
 const dollar = 36;
 
-function estimateText(type: string, text: string, start: number, end: number, metrics: RowMetrics): number {
-	const prompt = type === 'info' && end > start && text.charCodeAt(start) === dollar;
-	const lead = 1 + (prompt ? metrics.promptChars : 0);
-	const lines = textLines(text, start, end, lead, Math.max(1, metrics.charsPerLine));
-	return lines === 1 ? metrics.oneLine : Math.max(metrics.oneLine, lines * metrics.lineHeight);
+/** A row's estimated height, and its longest piece of text between line breaks. */
+interface Estimate {
+	height: number;
+	longest: number;
 }
 
-/** The estimated height of a row's own box, without the gap before it. */
-export function estimateRow(entry: LogEntry, metrics: RowMetrics): number {
+function estimateText(type: string, text: string, start: number, end: number, metrics: RowMetrics): Estimate {
+	const prompt = type === 'info' && end > start && text.charCodeAt(start) === dollar;
+	const lead = 1 + (prompt ? metrics.promptChars : 0);
+	const { lines, longest } = textExtent(text, start, end, lead, Math.max(1, metrics.charsPerLine));
+	const height = lines === 1 ? metrics.oneLine : Math.max(metrics.oneLine, lines * metrics.lineHeight);
+	return { height, longest };
+}
+
+function estimateEntry(entry: LogEntry, metrics: RowMetrics): Estimate {
 	const content = typeof entry.content === 'string' ? entry.content : '';
 	return estimateText(entry.type, content, 0, content.length, metrics);
 }
 
-/** The estimated height of row `index` of `list`; a log kept as data is read without an entry per row. */
-function estimateAt(list: LogList, index: number, metrics: RowMetrics): number {
+/** The estimated height of a row's own box, without the gap before it. */
+export function estimateRow(entry: LogEntry, metrics: RowMetrics): number {
+	return estimateEntry(entry, metrics).height;
+}
+
+/** The estimate of row `index` of `list`; a log kept as data is read without an entry per row. */
+function estimateAt(list: LogList, index: number, metrics: RowMetrics): Estimate {
 	const lines = list instanceof LogSnapshot ? list.lines : undefined;
-	if (!lines) return estimateRow(list.at(index) as LogEntry, metrics);
+	if (!lines) return estimateEntry(list.at(index) as LogEntry, metrics);
 	return estimateText(lines.type(index), lines.text(index), lines.textStart(index), lines.textEnd(index), metrics);
 }
 
@@ -133,8 +149,9 @@ export class RowHeights {
 				sum = 0;
 				longest = 0;
 			}
-			sum += estimateAt(list, i, metrics) + (i > 0 ? metrics.gap : 0);
-			if (longestSegment > longest) longest = longestSegment;
+			const estimate = estimateAt(list, i, metrics);
+			sum += estimate.height + (i > 0 ? metrics.gap : 0);
+			if (estimate.longest > longest) longest = estimate.longest;
 		}
 		this.#estimated[block] = sum;
 		this.#longest[block] = longest;
@@ -169,7 +186,7 @@ export class RowHeights {
 	/** The height of row `index` with the gap before it. */
 	height(index: number): number {
 		const measured = this.#measured.get(index);
-		const box = measured ?? estimateAt(this.#list, index, this.#metrics);
+		const box = measured ?? estimateAt(this.#list, index, this.#metrics).height;
 		return box + (index > 0 ? this.#metrics.gap : 0);
 	}
 
@@ -213,7 +230,7 @@ export class RowHeights {
 	measure(index: number, box: number): number {
 		if (index >= this.#count || !(box > 0)) return 0;
 		const before = this.height(index);
-		const estimate = estimateAt(this.#list, index, this.#metrics);
+		const estimate = estimateAt(this.#list, index, this.#metrics).height;
 		if (Math.abs(box - estimate) < 0.01) this.#measured.delete(index);
 		else this.#measured.set(index, box);
 		const change = this.height(index) - before;
@@ -234,8 +251,9 @@ export class RowHeights {
 		let sum = 0;
 		let longest = 0;
 		for (let i = block << blockShift; i < end; i++) {
-			sum += estimateAt(this.#list, i, this.#metrics) + (i > 0 ? this.#metrics.gap : 0);
-			if (longestSegment > longest) longest = longestSegment;
+			const estimate = estimateAt(this.#list, i, this.#metrics);
+			sum += estimate.height + (i > 0 ? this.#metrics.gap : 0);
+			if (estimate.longest > longest) longest = estimate.longest;
 		}
 		this.#estimated[block] = sum;
 		this.#longest[block] = longest;
@@ -266,29 +284,4 @@ export class RowHeights {
 		longest.set(this.#longest);
 		this.#longest = longest;
 	}
-}
-
-/** The tallest the console's scrolled content is made, well below the web view's layout limit. */
-export const maxScrollHeight = 2 ** 24;
-
-/**
- * Where the view stands in the log's full height after the body scrolled from `from` to `to`.
- * `maxFull` and `maxScroll` are the largest positions in the full height and in the body, which is
- * shorter when the log is taller than `maxScrollHeight`. Small moves (wheel, keys) move the view
- * by as much as the body moved, so no line is skipped; long ones (the scrollbar) go to the same
- * share of the full height; either end of the body is either end of the log.
- */
-export function viewPosition(
-	position: number,
-	from: number,
-	to: number,
-	maxScroll: number,
-	maxFull: number,
-	viewport: number
-): number {
-	if (maxFull <= 0 || to <= 0) return 0;
-	if (to >= maxScroll - 0.5) return maxFull;
-	const moved = to - from;
-	const next = Math.abs(moved) <= 2 * viewport ? position + moved : (to * maxFull) / maxScroll;
-	return Math.min(maxFull, Math.max(0, next));
 }
