@@ -33,13 +33,15 @@ function gapFigures(gaps) {
 /**
  * The gaps between animation frames until the returned function is called. With `from` (a time)
  * it also keeps the worst gaps, when each began after `from` and how many rows had come by then,
- * and the figures of the gaps that began once the first output line had come: the frames of the
- * press itself (the panel's buttons and overlay) are a one-line command's too.
+ * the figures of the gaps that began once the first output line had come (the frames of the
+ * press itself, the panel's buttons and overlay, are a one-line command's too), and those of each
+ * minute after `from`, so that a long stream shows whether its frames get longer as the log grows.
  */
 function gapWatch(from) {
 	const gaps = [];
 	const output = [];
 	const worst = [];
+	const minutes = [];
 	let last = performance.now();
 	let lastRows = rowsGiven();
 	let watching = true;
@@ -50,6 +52,7 @@ function gapWatch(from) {
 		gaps.push(gap);
 		// Row 0 is the command line.
 		if (lastRows > 1) output.push(gap);
+		if (from !== undefined) (minutes[Math.floor((last - from) / 60000)] ??= []).push(gap);
 		if (from !== undefined && (worst.length < 8 || gap > worst[worst.length - 1].gap_ms)) {
 			worst.push({ gap_ms: Math.round(gap), at_ms: Math.round(last - from), rows: lastRows });
 			worst.sort((a, b) => b.gap_ms - a.gap_ms);
@@ -63,7 +66,9 @@ function gapWatch(from) {
 	return () => {
 		watching = false;
 		const figures = gapFigures(gaps);
-		return from === undefined ? figures : { ...figures, worst, output: gapFigures(output) };
+		if (from === undefined) return figures;
+		const perMinute = Array.from(minutes, (gapsOfMinute) => (gapsOfMinute ? gapFigures(gapsOfMinute) : null));
+		return { ...figures, worst, output: gapFigures(output), minutes: perMinute };
 	};
 }
 
