@@ -4,6 +4,7 @@
 #include "shell/GRefPtr.h"
 #include "shell/GUniquePtr.h"
 #include "shell/MainThread.h"
+#include "shell/TextResponder.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,12 +65,6 @@ constexpr auto longest_wait_for_room = std::chrono::seconds(1);
 // A page that never answers a batch (it is stuck, or gone without saying so) gets the next one
 // after this long.
 constexpr guint longest_wait_for_batch_ms = 2000;
-
-std::string dump(nlohmann::json const& value)
-{
-    // Output lines may hold invalid UTF-8 text; the page gets U+FFFD rather than no message.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 void release_held(Outbox& outbox, std::deque<Outbox::Delivery>& deliveries)
 {
@@ -246,7 +241,7 @@ bool WebViewChannel::deliver(std::uint64_t index, nlohmann::json const& message)
 {
     if (!m_view->alive)
         return false;
-    auto text = dump(message);
+    auto text = shell::dump_answer_json(message);
     if (text.size() < held_message_threshold) {
         auto item = frame(index, text);
         auto const bytes = item.size();
