@@ -368,7 +368,7 @@ Result<void> Application::create_windows()
     m_web_context = adopt_gref(webkit_web_context_new_with_website_data_manager(manager.get()));
     if (!m_web_context)
         return make_error("could not create the web context");
-    register_asset_scheme(m_web_context.get(), *this);
+    register_asset_scheme(m_web_context.get(), m_context.assets);
     register_ipc_scheme(m_web_context.get(), *this);
     m_pipe = start_pipe_transport(m_web_context.get(), *this, m_web_extensions_dir);
     for (auto const& config : m_context.windows) {

@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "AssetProvider.h"
+#include "CallReceiver.h"
 #include "GRefPtr.h"
 #include "GUniquePtr.h"
 #include "Ipc.h"
@@ -111,7 +112,7 @@ struct MainWindow;
 class PipeServer;
 
 // The running application. Lives on the main thread; plug-ins see it as App.
-class Application final : public App {
+class Application final : public App, public CallReceiver {
 public:
     ~Application() override;
 
@@ -130,16 +131,9 @@ public:
     // Hands an event to every plug-in's event hook, in plug-in order.
     void emit(AppEvent const& event);
 
-    // One call as a transport received it; answered through the responder.
-    void dispatch(InvokeRequest request, std::shared_ptr<Responder> responder);
-    // The labels of one of our web views, or null for a web view that isn't ours.
-    struct ViewLabels {
-        std::string window;
-        std::string webview;
-    };
-    ViewLabels const* labels_of(WebKitWebView*) const;
-    // Our web view whose page has the id (webkit_web_view_get_page_id), or null.
-    WebKitWebView* webview_with_page_id(std::uint64_t) const;
+    void dispatch(InvokeRequest request, std::shared_ptr<Responder> responder) override;
+    ViewLabels const* labels_of(WebKitWebView*) const override;
+    WebKitWebView* webview_with_page_id(std::uint64_t) const override;
 
 protected:
     void manage_erased(std::type_index, std::shared_ptr<void>) override;

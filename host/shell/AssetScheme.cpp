@@ -1,9 +1,9 @@
 #include "AssetScheme.h"
 
 #include "AppOrigin.h"
-#include "Application.h"
+#include "AssetProvider.h"
 #include "GRefPtr.h"
-#include "TransportSupport.h"
+#include "SchemeReplies.h"
 
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -14,12 +14,11 @@ namespace {
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 {
-    auto& app = *static_cast<Application*>(data);
+    auto const* assets = static_cast<AssetProvider const*>(data);
     if (!is_app_origin_uri(webkit_uri_scheme_request_get_uri(request))) {
         finish_with_error(request, G_IO_ERROR_NOT_FOUND, "unknown host");
         return;
     }
-    auto const* assets = app.context().assets;
     char const* raw_path = webkit_uri_scheme_request_get_path(request);
     GCharPtr path(g_uri_unescape_string(raw_path ? raw_path : "", nullptr));
     if (!assets || !path) {
@@ -80,12 +79,12 @@ std::string_view asset_content_type(std::string_view key)
     return "application/octet-stream";
 }
 
-void register_asset_scheme(WebKitWebContext* context, Application& app)
+void register_asset_scheme(WebKitWebContext* context, AssetProvider const* assets)
 {
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
-    webkit_web_context_register_uri_scheme(context, app_scheme, serve_asset, &app, nullptr);
+    webkit_web_context_register_uri_scheme(context, app_scheme, serve_asset, const_cast<AssetProvider*>(assets), nullptr);
 }
 
 } // namespace quill::shell

@@ -8,11 +8,11 @@ typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace quill::shell {
 
-class Application;
+class AssetProvider;
 
 // Registers "quill" (secure, CORS-enabled) on the web context: it serves the asset set under the
 // app's origin. Main thread.
-void register_asset_scheme(WebKitWebContext*, Application&);
+void register_asset_scheme(WebKitWebContext*, AssetProvider const*);
 
 // The asset keys a request path tries, in order: the key itself ("/" first, no trailing "/", the
 // root asking for index.html), then + ".html", then + "/index.html", then "/index.html".

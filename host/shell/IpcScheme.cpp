@@ -1,10 +1,13 @@
 #include "IpcScheme.h"
 
 #include "AppOrigin.h"
-#include "Application.h"
+#include "CallDelivery.h"
 #include "CallParsing.h"
+#include "CallReceiver.h"
 #include "GRefPtr.h"
-#include "TransportSupport.h"
+#include "MainThread.h"
+#include "SchemeReplies.h"
+#include "TextResponder.h"
 
 #include <atomic>
 #include <libsoup/soup.h>
@@ -105,7 +108,7 @@ void answer_preflight(WebKitURISchemeRequest* request)
 
 void serve_ipc(WebKitURISchemeRequest* request, gpointer data)
 {
-    auto& app = *static_cast<Application*>(data);
+    auto& app = *static_cast<CallReceiver*>(data);
     char const* method = webkit_uri_scheme_request_get_http_method(request);
     std::string_view verb = method ? method : "GET";
     if (verb == "OPTIONS") {
@@ -139,7 +142,7 @@ void serve_ipc(WebKitURISchemeRequest* request, gpointer data)
 
 } // namespace
 
-void register_ipc_scheme(WebKitWebContext* context, Application& app)
+void register_ipc_scheme(WebKitWebContext* context, CallReceiver& app)
 {
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme);

@@ -1,11 +1,13 @@
 #include "MessageHandler.h"
 
 #include "AppOrigin.h"
-#include "Application.h"
+#include "CallDelivery.h"
 #include "CallParsing.h"
+#include "CallReceiver.h"
 #include "GRefPtr.h"
 #include "GUniquePtrWebKit.h"
-#include "TransportSupport.h"
+#include "MainThread.h"
+#include "TextResponder.h"
 
 #include <webkit2/webkit2.h>
 
@@ -56,14 +58,14 @@ private:
 
 // A web view that may be gone by the time a message is handled.
 struct MessageBinding {
-    explicit MessageBinding(Application* app, WebKitWebView* view)
+    explicit MessageBinding(CallReceiver* app, WebKitWebView* view)
         : app(app)
     {
         g_weak_ref_init(&ref, view);
     }
     ~MessageBinding() { g_weak_ref_clear(&ref); }
 
-    Application* app;
+    CallReceiver* app;
     GWeakRef ref;
 };
 
@@ -91,7 +93,7 @@ gboolean message_received(WebKitUserContentManager*, JSCValue* value, WebKitScri
 
 } // namespace
 
-void attach_message_handler(WebKitUserContentManager* manager, WebKitWebView* webview, Application& app)
+void attach_message_handler(WebKitUserContentManager* manager, WebKitWebView* webview, CallReceiver& app)
 {
     auto* binding = new MessageBinding(&app, webview);
     g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + message_handler_name).c_str(), G_CALLBACK(message_received), binding,

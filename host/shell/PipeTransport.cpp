@@ -1,11 +1,12 @@
 #include "PipeTransport.h"
 
-#include "Application.h"
+#include "CallDelivery.h"
 #include "CallParsing.h"
+#include "CallReceiver.h"
 #include "GUniquePtr.h"
 #include "MainThread.h"
 #include "RateLimitedLog.h"
-#include "TransportSupport.h"
+#include "TextResponder.h"
 #include "Z85.h"
 
 #include <algorithm>
@@ -304,7 +305,7 @@ void PipeServer::forget(PipeConnection* connection)
     std::erase_if(m_connections, [&](auto const& held) { return held.get() == connection; });
 }
 
-std::unique_ptr<PipeServer> start_pipe_transport(WebKitWebContext* context, Application& app, std::string const& extensions_dir)
+std::unique_ptr<PipeServer> start_pipe_transport(WebKitWebContext* context, CallReceiver& app, std::string const& extensions_dir)
 {
     if (extensions_dir.empty() || !g_file_test((extensions_dir + "/" + pipe_extension_file).c_str(), G_FILE_TEST_IS_REGULAR))
         return nullptr;

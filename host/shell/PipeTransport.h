@@ -14,7 +14,7 @@ typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace quill::shell {
 
-class Application;
+class CallReceiver;
 
 // The first transport: a socket between the host and our web-process extension
 // (host/shell/web-process), which gives the transport script a function that sends a call's text
@@ -111,6 +111,6 @@ inline constexpr char const* pipe_extension_file = "libquill-pipe.so";
 // new server whose calls go to the application. Nothing (the transport script then uses the
 // message handler) when the folder has no extension; a line on standard error when the socket
 // can't be made.
-std::unique_ptr<PipeServer> start_pipe_transport(WebKitWebContext*, Application&, std::string const& extensions_dir);
+std::unique_ptr<PipeServer> start_pipe_transport(WebKitWebContext*, CallReceiver&, std::string const& extensions_dir);
 
 } // namespace quill::shell
