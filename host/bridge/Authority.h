@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CapabilitySet.h"
-#include "shell/Invocation.h"
+#include "calls/Invocation.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "Bridge.h"
 
 #include "WebViewChannel.h"
-#include "shell/CallParsing.h"
-#include "shell/Executor.h"
-#include "shell/Invocation.h"
-#include "shell/MainThread.h"
+#include "calls/CallParsing.h"
+#include "calls/Invocation.h"
+#include "platform/Executor.h"
+#include "platform/MainThread.h"
 
 namespace quill::bridge {
 

@@ -2,9 +2,9 @@
 
 #include "Authority.h"
 #include "HeldMessages.h"
-#include "shell/App.h"
-#include "shell/Ipc.h"
-#include "shell/Plugin.h"
+#include "calls/App.h"
+#include "calls/Ipc.h"
+#include "calls/Plugin.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Bridge.h"
 
-#include "shell/Application.h"
+#include "app/Application.h"
 
 namespace quill::bridge {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "platform/Result.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,10 +1,10 @@
 #include "WebViewChannel.h"
 
-#include "shell/AppOrigin.h"
-#include "shell/GRefPtr.h"
-#include "shell/GUniquePtr.h"
-#include "shell/MainThread.h"
-#include "shell/TextResponder.h"
+#include "calls/TextResponder.h"
+#include "platform/AppOrigin.h"
+#include "platform/GRefPtr.h"
+#include "platform/GUniquePtr.h"
+#include "platform/MainThread.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HeldMessages.h"
-#include "shell/Channel.h"
-#include "shell/Result.h"
+#include "calls/Channel.h"
+#include "platform/Result.h"
 
 #include <memory>
 #include <string>

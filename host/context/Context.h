@@ -3,9 +3,9 @@
 #include "AssetSet.h"
 #include "CompiledConfig.h"
 #include "SemanticVersion.h"
-#include "shell/GUniquePtr.h"
-#include "shell/Result.h"
-#include "shell/WindowConfig.h"
+#include "platform/GUniquePtr.h"
+#include "platform/Result.h"
+#include "platform/WindowConfig.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PathHash.h"
-#include "shell/AssetProvider.h"
+#include "platform/AssetProvider.h"
 
 namespace quill::context {
 

@@ -19,6 +19,10 @@
 #include "bridge/CompiledCapabilities.h"
 #include "bridge/HeldMessages.h"
 #include "bridge/ShellScope.h"
+#include "calls/CallParsing.h"
+#include "calls/Invocation.h"
+#include "calls/PipeFrames.h"
+#include "calls/testing/TestDoubles.h"
 #include "plugins/credentials/CredentialsPlugin.h"
 #include "plugins/dialog/DialogPlugin.h"
 #include "plugins/fs/FsPlugin.h"
@@ -26,10 +30,6 @@
 #include "plugins/opener/OpenerPlugin.h"
 #include "plugins/path/PathPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
-#include "shell/CallParsing.h"
-#include "shell/Invocation.h"
-#include "shell/PipeFrames.h"
-#include "shell/testing/TestDoubles.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,9 @@
 #include "Startup.h"
 
 #include "bridge/Bridge.h"
+#include "platform/AppOrigin.h"
+#include "platform/Fatal.h"
+#include "platform/FatalSignals.h"
 #include "plugins/credentials/CredentialsPlugin.h"
 #include "plugins/dialog/DialogPlugin.h"
 #include "plugins/fs/FsPlugin.h"
@@ -8,9 +11,6 @@
 #include "plugins/os/OsPlugin.h"
 #include "plugins/path/PathPlugin.h"
 #include "plugins/shell/ShellPlugin.h"
-#include "shell/AppOrigin.h"
-#include "shell/Fatal.h"
-#include "shell/FatalSignals.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/Application.h"
 #include "context/Context.h"
-#include "shell/Application.h"
-#include "shell/Result.h"
+#include "platform/Result.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "ScriptHash.h"
 
-#include "shell/Result.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <filesystem>

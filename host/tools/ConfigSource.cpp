@@ -2,7 +2,7 @@
 
 #include "JsonFile.h"
 #include "SourceWriter.h"
-#include "shell/GRefPtr.h"
+#include "platform/GRefPtr.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>

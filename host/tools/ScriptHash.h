@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/GUniquePtr.h"
+#include "platform/GUniquePtr.h"
 
 #include <cstdint>
 #include <string>

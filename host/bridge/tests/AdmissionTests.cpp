@@ -1,8 +1,8 @@
 #include "bridge/Bridge.h"
 #include "bridge/CompiledCapabilities.h"
 #include "bridge/ShellScope.h"
-#include "shell/Invocation.h"
-#include "shell/testing/TestDoubles.h"
+#include "calls/Invocation.h"
+#include "calls/testing/TestDoubles.h"
 
 #include <gtest/gtest.h>
 

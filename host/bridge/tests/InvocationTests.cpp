@@ -1,5 +1,5 @@
-#include "shell/Invocation.h"
-#include "shell/testing/TestDoubles.h"
+#include "calls/Invocation.h"
+#include "calls/testing/TestDoubles.h"
 
 #include <gtest/gtest.h>
 

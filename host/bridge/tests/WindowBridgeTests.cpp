@@ -1,11 +1,11 @@
 // The bridge in a real window: the real application, web views, transports and bootstrap scripts,
 // with a one-page asset set and a "path" plug-in of the test's own. Needs a display (scripts/test
 // provides one under Xvfb); without one the test is skipped.
+#include "app/Application.h"
 #include "bridge/Bridge.h"
 #include "bridge/CompiledCapabilities.h"
-#include "shell/Application.h"
-#include "shell/GRefPtr.h"
-#include "shell/Invocation.h"
+#include "calls/Invocation.h"
+#include "platform/GRefPtr.h"
 
 #include <filesystem>
 #include <functional>

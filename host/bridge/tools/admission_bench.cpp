@@ -3,7 +3,7 @@
 // ready Invocation straight to the plug-in. Prints figures; no window involved.
 #include "bridge/Bridge.h"
 #include "bridge/CompiledCapabilities.h"
-#include "shell/Invocation.h"
+#include "calls/Invocation.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "CredentialsPlugin.h"
 
-#include "shell/GRefPtr.h"
-#include "shell/Invocation.h"
+#include "calls/Invocation.h"
+#include "platform/GRefPtr.h"
 
 #include <libsecret/secret.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Plugin.h"
+#include "calls/Plugin.h"
 
 #include <string>
 #include <string_view>

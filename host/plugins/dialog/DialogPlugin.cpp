@@ -1,11 +1,11 @@
 #include "DialogPlugin.h"
 
+#include "calls/App.h"
+#include "calls/Invocation.h"
+#include "platform/Executor.h"
+#include "platform/GRefPtr.h"
+#include "platform/MainThread.h"
 #include "plugins/fs/FsScope.h"
-#include "shell/App.h"
-#include "shell/Executor.h"
-#include "shell/GRefPtr.h"
-#include "shell/Invocation.h"
-#include "shell/MainThread.h"
 
 #include <cstdio>
 #include <gtk/gtk.h>

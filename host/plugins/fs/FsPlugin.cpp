@@ -1,8 +1,8 @@
 #include "FsPlugin.h"
 
-#include "shell/App.h"
-#include "shell/Executor.h"
-#include "shell/Invocation.h"
+#include "calls/App.h"
+#include "calls/Invocation.h"
+#include "platform/Executor.h"
 #include "plugins/path/PathRules.h"
 #include "plugins/shell/UniqueFd.h"
 

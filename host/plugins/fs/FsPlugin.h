@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FsScope.h"
-#include "shell/Plugin.h"
+#include "calls/Plugin.h"
 
 #include <cstddef>
 #include <memory>

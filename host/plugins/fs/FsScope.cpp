@@ -1,7 +1,7 @@
 #include "FsScope.h"
 
+#include "platform/GUniquePtr.h"
 #include "plugins/path/PathRules.h"
-#include "shell/GUniquePtr.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScopeStateFile.h"
-#include "shell/Result.h"
+#include "platform/Result.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ScopeStateFile.h"
 
-#include "shell/GUniquePtr.h"
+#include "platform/GUniquePtr.h"
 
 #include <cerrno>
 #include <glib.h>

@@ -1,9 +1,9 @@
 #include "OpenerPlugin.h"
 
-#include "shell/DefaultHandler.h"
-#include "shell/Executor.h"
-#include "shell/GRefPtr.h"
-#include "shell/Invocation.h"
+#include "calls/Invocation.h"
+#include "platform/DefaultHandler.h"
+#include "platform/Executor.h"
+#include "platform/GRefPtr.h"
 
 #include <algorithm>
 #include <gio/gio.h>

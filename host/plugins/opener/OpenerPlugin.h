@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/GlobPattern.h"
-#include "shell/Plugin.h"
+#include "calls/Plugin.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Plugin.h"
+#include "calls/Plugin.h"
 
 #include <nlohmann/json.hpp>
 

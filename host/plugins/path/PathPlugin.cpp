@@ -1,8 +1,8 @@
 #include "PathPlugin.h"
 
 #include "PathRules.h"
-#include "shell/GUniquePtr.h"
-#include "shell/Invocation.h"
+#include "calls/Invocation.h"
+#include "platform/GUniquePtr.h"
 
 #include <algorithm>
 #include <glib.h>

@@ -1,8 +1,8 @@
 #include "ChildProcess.h"
 
 #include "LineReader.h"
-#include "shell/FatalSignals.h"
-#include "shell/ProgramEnvironment.h"
+#include "platform/FatalSignals.h"
+#include "platform/ProgramEnvironment.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 #include "EventQueue.h"
 #include "Forwarding.h"
 #include "UniqueFd.h"
-#include "shell/Channel.h"
-#include "shell/Result.h"
+#include "calls/Channel.h"
+#include "platform/Result.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "ChildEvent.h"
 #include "EventQueue.h"
-#include "shell/Channel.h"
+#include "calls/Channel.h"
 
 #include <chrono>
 #include <functional>

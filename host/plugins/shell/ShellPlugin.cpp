@@ -3,10 +3,10 @@
 #include "ChildrenRecord.h"
 #include "Forwarding.h"
 #include "bridge/ShellScope.h"
-#include "shell/App.h"
-#include "shell/DefaultHandler.h"
-#include "shell/GRefPtr.h"
-#include "shell/Invocation.h"
+#include "calls/App.h"
+#include "calls/Invocation.h"
+#include "platform/DefaultHandler.h"
+#include "platform/GRefPtr.h"
 
 #include <cstdio>
 #include <gio/gio.h>

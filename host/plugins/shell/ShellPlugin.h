@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Forwarding.h"
-#include "shell/Plugin.h"
+#include "calls/Plugin.h"
 
 #include <optional>
 #include <string>

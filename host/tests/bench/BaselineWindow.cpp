@@ -7,8 +7,8 @@
 // message handler, whose reply is the answer. Given the bridge's two page scripts, the page also
 // gets them, in their worlds, over a handler that answers every call at once with null: the
 // bridge's page side with no host work.
-#include "shell/GRefPtr.h"
-#include "shell/GUniquePtr.h"
+#include "platform/GRefPtr.h"
+#include "platform/GUniquePtr.h"
 
 #include <cstdio>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // bench can then time the web view's own round trip inside the app's window, beside the bridge's.
 #include "HarnessOptions.h"
 
-#include "shell/GRefPtr.h"
+#include "platform/GRefPtr.h"
 
 #include <webkit2/webkit2.h>
 

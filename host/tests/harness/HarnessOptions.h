@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "platform/Result.h"
 #include "startup/Startup.h"
 
 #include <functional>

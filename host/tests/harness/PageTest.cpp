@@ -23,9 +23,9 @@
 //   pointerClick(target, x, y) the events of a primary-button press and release at x, y on target
 #include "HarnessOptions.h"
 
-#include "shell/Application.h"
-#include "shell/GRefPtr.h"
-#include "shell/GUniquePtr.h"
+#include "app/Application.h"
+#include "platform/GRefPtr.h"
+#include "platform/GUniquePtr.h"
 
 #include <cairo.h>
 #include <climits>

@@ -4,7 +4,7 @@
 // that opens is answered through the real GTK dialog with the next folder given, or cancelled
 // when none is left. Event-loop thread only. Header-only so that plug-in tests can use it too.
 
-#include "shell/GUniquePtr.h"
+#include "platform/GUniquePtr.h"
 
 #include <deque>
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 #include "plugins/credentials/CredentialsPlugin.h"
-#include "shell/GRefPtr.h"
-#include "shell/testing/TestDoubles.h"
+#include "platform/GRefPtr.h"
+#include "calls/testing/TestDoubles.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "plugins/dialog/DialogPlugin.h"
 #include "plugins/fs/FsPlugin.h"
-#include "shell/testing/TestDoubles.h"
+#include "calls/testing/TestDoubles.h"
 #include "tests/harness/PickAnswerer.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "plugins/fs/FsPlugin.h"
-#include "shell/testing/TestDoubles.h"
+#include "calls/testing/TestDoubles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "plugins/opener/OpenerPlugin.h"
-#include "shell/GRefPtr.h"
-#include "shell/testing/TestDoubles.h"
+#include "platform/GRefPtr.h"
+#include "calls/testing/TestDoubles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
 // quill-fake-file-manager RECORD: owns org.freedesktop.FileManager1 on the session bus and appends
 // one line per ShowItems call (the URIs, separated by spaces) to RECORD. Prints "ready" once the
 // name is owned; runs until SIGTERM or SIGINT.
-#include "shell/GRefPtr.h"
-#include "shell/GUniquePtr.h"
+#include "platform/GRefPtr.h"
+#include "platform/GUniquePtr.h"
 
 #include <cstdio>
 #include <gio/gio.h>

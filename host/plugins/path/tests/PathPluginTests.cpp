@@ -1,4 +1,4 @@
-#include "shell/testing/TestDoubles.h"
+#include "calls/testing/TestDoubles.h"
 #include "plugins/path/PathPlugin.h"
 
 #include <glib.h>

@@ -6,10 +6,10 @@
 // prints one JSON object. Run it under a display (scripts/test-session).
 #include "bridge/HeldMessages.h"
 #include "bridge/WebViewChannel.h"
+#include "platform/Executor.h"
+#include "platform/MainThread.h"
 #include "plugins/shell/ChildProcess.h"
 #include "plugins/shell/Forwarding.h"
-#include "shell/Executor.h"
-#include "shell/MainThread.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 #include "plugins/shell/ChildrenRecord.h"
 #include "plugins/shell/Forwarding.h"
 #include "plugins/shell/tests/ShellTestSupport.h"
-#include "shell/FatalSignals.h"
+#include "platform/FatalSignals.h"
 
 #include <atomic>
 #include <csignal>

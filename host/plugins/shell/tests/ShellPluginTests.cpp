@@ -4,10 +4,10 @@
 
 #include "bridge/Authority.h"
 #include "bridge/CompiledCapabilities.h"
-#include "shell/App.h"
-#include "shell/Invocation.h"
-#include "shell/testing/NoRoomForThreads.h"
-#include "shell/testing/TestDoubles.h"
+#include "calls/App.h"
+#include "calls/Invocation.h"
+#include "calls/testing/TestDoubles.h"
+#include "platform/testing/NoRoomForThreads.h"
 
 #include <csignal>
 #include <cerrno>

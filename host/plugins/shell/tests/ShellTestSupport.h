@@ -2,8 +2,8 @@
 
 // Shared by the shell plug-in's tests.
 
+#include "calls/Channel.h"
 #include "plugins/shell/ChildProcess.h"
-#include "shell/Channel.h"
 
 #include <chrono>
 #include <thread>
