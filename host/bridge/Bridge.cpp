@@ -50,7 +50,7 @@ void Bridge::handle(shell::InvokeRequest request, std::shared_ptr<shell::Respond
         return;
     }
 
-    if (request.invoke_key != m_app->invoke_key()) {
+    if (!shell::same_secret(request.invoke_key, m_app->invoke_key())) {
         // Nothing is kept of a dropped call: its responder goes, unanswered.
         shell::report_dropped_call("carried a wrong invoke key");
         return;
