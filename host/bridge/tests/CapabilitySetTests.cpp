@@ -1,5 +1,6 @@
 #include "bridge/Authority.h"
 #include "bridge/CompiledCapabilities.h"
+#include "platform/testing/CaseNames.h"
 #include "tools/CapabilityGenerator.h"
 
 #include <filesystem>
@@ -152,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Glob,
         GlobCase { "main", "", false }, GlobCase { "*", "", true }, GlobCase { "*", "anything", true },
         GlobCase { "https://*", "https://example.com/a", true }, GlobCase { "https://*", "http://example.com", false },
         GlobCase { "a*b*c", "axxbyyc", true }, GlobCase { "a*b*c", "axxbyy", false }, GlobCase { "a*bc", "abcbc", true },
-        GlobCase { "ma?n", "main", true }, GlobCase { "ma?n", "man", false }, GlobCase { "**x", "aax", true }));
+        GlobCase { "ma?n", "main", true }, GlobCase { "ma?n", "man", false }, GlobCase { "**x", "aax", true }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, std::string(info.param.pattern) + " " + info.param.text); });
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "bridge/ShellScope.h"
+#include "platform/testing/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ TEST_P(RefusedProgram, IsRefusedWithItsName)
 
 INSTANTIATE_TEST_SUITE_P(NotExactlyAnEntry, RefusedProgram,
     testing::Values(RefusedCase { "NPM.cmd" }, RefusedCase { "npm.exe" }, RefusedCase { "/usr/bin/npm" }, RefusedCase { " npm" },
-        RefusedCase { "npm " }, RefusedCase { "node" }, RefusedCase { "" }));
+        RefusedCase { "npm " }, RefusedCase { "node" }, RefusedCase { "" }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, info.param.program); });
 
 TEST(SpawnAllowList, AdmitsExactNameWithArgumentsUnchanged)
 {

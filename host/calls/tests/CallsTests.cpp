@@ -2,6 +2,7 @@
 #include "calls/PluginStore.h"
 #include "platform/AssetScheme.h"
 #include "calls/Z85.h"
+#include "platform/testing/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, AssetKeys,
         KeyCase { "", { "/index.html", "/index.html.html", "/index.html/index.html", "/index.html" } },
         KeyCase { "/", { "/index.html", "/index.html.html", "/index.html/index.html", "/index.html" } },
         KeyCase { "/_app/env.js", { "/_app/env.js", "/_app/env.js.html", "/_app/env.js/index.html", "/index.html" } },
-        KeyCase { "/settings/", { "/settings", "/settings.html", "/settings/index.html", "/index.html" } }));
+        KeyCase { "/settings/", { "/settings", "/settings.html", "/settings/index.html", "/index.html" } }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, info.param.request_path); });
 
 TEST(AssetContentType, FollowsTheExtension)
 {

@@ -1,4 +1,5 @@
 #include "context/Context.h"
+#include "platform/testing/CaseNames.h"
 #include "tools/ScriptHash.h"
 
 #include <filesystem>
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SemanticVersions,
         VersionCase { "1.0.0-01", false, {} },
         VersionCase { "1.0.0-", false, {} },
         VersionCase { "1.0.0.0", false, {} },
-        VersionCase { "v1.0.0", false, {} }));
+        VersionCase { "v1.0.0", false, {} }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, info.param.text); });
 
 TEST(AssetSet, HoldsEveryFileOfThePageBuildByteForByte)
 {

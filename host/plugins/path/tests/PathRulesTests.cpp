@@ -1,4 +1,5 @@
 #include "plugins/path/PathRules.h"
+#include "platform/testing/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoinTest,
         JoinCase { {}, "." },
         JoinCase { { "", "" }, "." },
         JoinCase { { "a", ".." }, "." },
-        JoinCase { { "C:\\work", "x" }, "C:\\work/x" }));
+        JoinCase { { "C:\\work", "x" }, "C:\\work/x" }),
+    [](auto const& info) {
+        std::string text;
+        for (auto const& part : info.param.parts)
+            text += part + " ";
+        return quill::testing_support::case_name(info.index, text);
+    });
 
 struct OneArgCase {
     std::string input;
@@ -44,19 +51,22 @@ class NormalizeTest : public testing::TestWithParam<OneArgCase> { };
 TEST_P(NormalizeTest, Normalises) { EXPECT_EQ(normalize(GetParam().input), GetParam().expected); }
 INSTANTIATE_TEST_SUITE_P(Cases, NormalizeTest,
     testing::Values(OneArgCase { "", "." }, OneArgCase { "//", "/" }, OneArgCase { "/a/b/../../..", "/" },
-        OneArgCase { "./a/./b/", "a/b" }, OneArgCase { "a/../../b/./c/..", "b" }, OneArgCase { "/a//b", "/a/b" }));
+        OneArgCase { "./a/./b/", "a/b" }, OneArgCase { "a/../../b/./c/..", "b" }, OneArgCase { "/a//b", "/a/b" }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, info.param.input); });
 
 class DirnameTest : public testing::TestWithParam<OneArgCase> { };
 TEST_P(DirnameTest, TakesParent) { EXPECT_EQ(dirname(GetParam().input), GetParam().expected); }
 INSTANTIATE_TEST_SUITE_P(Cases, DirnameTest,
     testing::Values(OneArgCase { "/work/app/package.json", "/work/app" }, OneArgCase { "/work/app/", "/work" },
-        OneArgCase { "/work", "/" }, OneArgCase { "/", "/" }, OneArgCase { "name", "." }, OneArgCase { "a//b", "a" }));
+        OneArgCase { "/work", "/" }, OneArgCase { "/", "/" }, OneArgCase { "name", "." }, OneArgCase { "a//b", "a" }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, info.param.input); });
 
 class ExtnameTest : public testing::TestWithParam<OneArgCase> { };
 TEST_P(ExtnameTest, TakesExtension) { EXPECT_EQ(extname(GetParam().input), GetParam().expected); }
 INSTANTIATE_TEST_SUITE_P(Cases, ExtnameTest,
     testing::Values(OneArgCase { "/a/package.json", "json" }, OneArgCase { "/a/b.tar.gz", "gz" },
-        OneArgCase { "/a/.gitignore", "" }, OneArgCase { "/a.d/Makefile", "" }, OneArgCase { "/a/x.", "" }));
+        OneArgCase { "/a/.gitignore", "" }, OneArgCase { "/a.d/Makefile", "" }, OneArgCase { "/a/x.", "" }),
+    [](auto const& info) { return quill::testing_support::case_name(info.index, info.param.input); });
 
 TEST(PathRules, BasenameCutsOnlyAShorterSuffix)
 {
