@@ -2,9 +2,11 @@
 
 #include "WebViewChannel.h"
 #include "calls/CallParsing.h"
+#include "calls/DroppedCalls.h"
 #include "calls/Invocation.h"
 #include "platform/Executor.h"
 #include "platform/MainThread.h"
+#include "platform/SameSecret.h"
 
 namespace quill::bridge {
 

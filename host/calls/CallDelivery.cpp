@@ -2,6 +2,7 @@
 
 #include "platform/AppOrigin.h"
 #include "CallReceiver.h"
+#include "DroppedCalls.h"
 
 #include <webkit2/webkit2.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/AppOrigin.h"
 #include "platform/GRefPtr.h"
-#include "platform/RateLimitedLog.h"
+#include "platform/SameSecret.h"
 
 #include <charconv>
 #include <glib.h>
@@ -95,16 +95,6 @@ private:
 };
 
 } // namespace
-
-bool same_secret(std::string_view sent, std::string_view expected)
-{
-    if (sent.size() != expected.size())
-        return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        difference |= static_cast<unsigned char>(sent[i] ^ expected[i]);
-    return difference == 0;
-}
 
 std::string oversize_body_text()
 {
@@ -206,13 +196,6 @@ Result<json> parse_arguments(std::string_view body, std::string_view command)
     if (!parsed || builder.syntax_error() || !value.is_object())
         return make_error("invalid args for command `" + std::string(command) + "`: the arguments must be one JSON object");
     return value;
-}
-
-void report_dropped_call(std::string_view why)
-{
-    // A page that floods the host with bad calls must not flood standard error as well.
-    static RateLimitedLog log("quillmere: dropped a page call that ");
-    log.report(why);
 }
 
 } // namespace quill::shell

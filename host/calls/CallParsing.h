@@ -58,11 +58,4 @@ Result<nlohmann::json> parse_arguments(std::string_view body, std::string_view c
 // The refusal of a body above max_call_body_size.
 std::string oversize_body_text();
 
-// Compares in constant time, so that the time a refusal takes tells nothing about the secret.
-bool same_secret(std::string_view sent, std::string_view expected);
-
-// The one standard-error line of a dropped call, at most a few a second; the next line shown says
-// how many were left out.
-void report_dropped_call(std::string_view why);
-
 } // namespace quill::shell

@@ -4,6 +4,7 @@
 #include "CallDelivery.h"
 #include "CallParsing.h"
 #include "CallReceiver.h"
+#include "DroppedCalls.h"
 #include "platform/GRefPtr.h"
 #include "platform/GUniquePtrWebKit.h"
 #include "platform/MainThread.h"

@@ -3,9 +3,11 @@
 #include "CallDelivery.h"
 #include "CallParsing.h"
 #include "CallReceiver.h"
+#include "DroppedCalls.h"
 #include "platform/GUniquePtr.h"
 #include "platform/MainThread.h"
 #include "platform/RateLimitedLog.h"
+#include "platform/SameSecret.h"
 #include "TextResponder.h"
 #include "Z85.h"
 

@@ -4,10 +4,16 @@
 
 namespace quill::shell {
 
+void RateLimitedLog::set_clock(Clock clock)
+{
+    std::lock_guard lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
 void RateLimitedLog::report(std::string_view why)
 {
     std::lock_guard lock(m_mutex);
-    auto now = std::chrono::steady_clock::now();
+    auto now = m_clock();
     if (now - m_window_start >= std::chrono::seconds(1)) {
         m_window_start = now;
         m_shown_in_window = 0;

@@ -1,10 +1,11 @@
 #include "calls/CallParsing.h"
+#include "calls/DroppedCalls.h"
+#include "platform/RateLimitedLog.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <thread>
 
 using namespace quill::shell;
 
@@ -154,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IpcRequest,
 
 TEST(DroppedCalls, StandardErrorGetsAFewLinesASecondAndThenTheCountLeftOut)
 {
+    auto now = std::chrono::steady_clock::now();
+    dropped_call_log().set_clock([&now] { return now; });
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 50; ++i)
         report_dropped_call("carried a wrong invoke key");
@@ -161,10 +164,11 @@ TEST(DroppedCalls, StandardErrorGetsAFewLinesASecondAndThenTheCountLeftOut)
     EXPECT_LE(std::count(burst.begin(), burst.end(), '\n'), 5) << burst;
     EXPECT_GE(std::count(burst.begin(), burst.end(), '\n'), 1) << burst;
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    now += std::chrono::milliseconds(1100);
     ::testing::internal::CaptureStderr();
     report_dropped_call("carried a wrong invoke key");
     auto later = ::testing::internal::GetCapturedStderr();
+    dropped_call_log().set_clock(std::chrono::steady_clock::now);
     auto shown = std::count(burst.begin(), burst.end(), '\n');
     EXPECT_NE(later.find("(and " + std::to_string(50 - shown) + " more not shown)"), std::string::npos) << later;
 }
