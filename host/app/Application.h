@@ -108,7 +108,7 @@ private:
     std::vector<WindowCreatedHook> m_window_created_hooks;
 };
 
-struct MainWindow;
+struct AppWindow;
 class PipeServer;
 
 // The running application. Lives on the main thread; plug-ins see it as App.
@@ -145,7 +145,7 @@ private:
 
     Result<void> create_windows();
     Result<void> create_window(WindowConfig const&);
-    void window_destroyed(MainWindow*);
+    void window_destroyed(AppWindow*);
 
     ShellContext m_context;
     std::string m_invoke_key;
@@ -155,7 +155,7 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_state;
     std::string m_data_dir;
     std::vector<WindowCreatedHook> m_window_created_hooks;
-    std::vector<std::unique_ptr<MainWindow>> m_windows;
+    std::vector<std::unique_ptr<AppWindow>> m_windows;
     GUniquePtr<GMainLoop> m_loop;
     GRefPtr<WebKitWebContext> m_web_context;
     std::string m_web_extensions_dir;
