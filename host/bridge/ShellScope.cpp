@@ -32,7 +32,7 @@ Result<ShellScopeEntry> ShellScopeEntry::from_scope_value(nlohmann::json const& 
     return entry;
 }
 
-Result<AllowedProgram> spawn_allow_list_test(std::string const& program, bool sidecar, std::vector<std::string> const& args,
+Result<AllowedProgram> match_spawn_allow_list(std::string const& program, bool sidecar, std::vector<std::string> const& args,
     std::vector<ShellScopeEntry> const& command_scope_allow, std::vector<ShellScopeEntry> const& global_scope_allow)
 {
     // One text for every refusal: the page is not told which rule refused.

@@ -23,9 +23,9 @@ struct AllowedProgram {
     std::vector<std::string> args;
 };
 
-// The spawn allow-list test: the first entry whose name equals the program decides.
+// Matches the program against the spawn allow-list: the first entry whose name equals it decides.
 // Refusal text: "program not allowed on the configured shell scope: " + program.
-Result<AllowedProgram> spawn_allow_list_test(std::string const& program, bool sidecar, std::vector<std::string> const& args,
+Result<AllowedProgram> match_spawn_allow_list(std::string const& program, bool sidecar, std::vector<std::string> const& args,
     std::vector<ShellScopeEntry> const& command_scope_allow, std::vector<ShellScopeEntry> const& global_scope_allow);
 
 } // namespace quill::bridge

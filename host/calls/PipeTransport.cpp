@@ -75,7 +75,7 @@ PipeConnection::PipeConnection(int fd, PipeServer& server)
     , m_reader(server.m_secret.size()) // until the secret came, no frame may be longer than it
 {
     m_read_watch = g_unix_fd_add(m_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), [](int, GIOCondition, gpointer data) -> gboolean {
-        return static_cast<PipeConnection*>(data)->read_ready() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
+        return static_cast<PipeConnection*>(data)->read_frames() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
     m_deadline = g_timeout_add(server.m_limits.secret_deadline_ms, [](gpointer data) -> gboolean {
         auto* connection = static_cast<PipeConnection*>(data);
         auto self = connection->shared_from_this();
@@ -111,7 +111,7 @@ void PipeConnection::close()
         std::exchange(m_server, nullptr)->forget(this);
 }
 
-bool PipeConnection::read_ready()
+bool PipeConnection::read_frames()
 {
     auto self = shared_from_this();
     char chunk[read_chunk];
@@ -177,10 +177,10 @@ void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_v
     }
     bool idle = m_out.empty();
     m_out += *frame;
-    if (idle && write_ready() && !m_write_watch) {
+    if (idle && write_queued() && !m_write_watch) {
         m_write_watch = g_unix_fd_add(m_fd, G_IO_OUT, [](int, GIOCondition, gpointer data) -> gboolean {
             auto* connection = static_cast<PipeConnection*>(data);
-            if (connection->write_ready())
+            if (connection->write_queued())
                 return G_SOURCE_CONTINUE;
             connection->m_write_watch = 0;
             return G_SOURCE_REMOVE; }, this);
@@ -188,7 +188,7 @@ void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_v
 }
 
 // Writes what it can; true while some of it waits for the socket.
-bool PipeConnection::write_ready()
+bool PipeConnection::write_queued()
 {
     while (!m_out.empty() && m_fd >= 0) {
         auto count = ::send(m_fd, m_out.data(), m_out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

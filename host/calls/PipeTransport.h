@@ -42,8 +42,8 @@ private:
     friend class PipeServer;
     explicit PipeConnection(int fd, class PipeServer& server);
 
-    bool read_ready();
-    bool write_ready();
+    bool read_frames();
+    bool write_queued();
     void close();
 
     int m_fd;

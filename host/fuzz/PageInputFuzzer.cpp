@@ -85,7 +85,7 @@ void convert_spawn(Invocation& call)
     auto global_scope = call.global_scope<bridge::ShellScopeEntry>();
     if (global_scope.is_error())
         return call.responder->reject(global_scope.error().message);
-    answer(call, bridge::spawn_allow_list_test(request.value().program, request.value().sidecar, request.value().args,
+    answer(call, bridge::match_spawn_allow_list(request.value().program, request.value().sidecar, request.value().args,
                      command_scope.value().allow, global_scope.value().allow));
 }
 

@@ -29,7 +29,7 @@ class RefusedProgram : public testing::TestWithParam<RefusedCase> { };
 
 TEST_P(RefusedProgram, IsRefusedWithItsName)
 {
-    auto result = spawn_allow_list_test(GetParam().program, false, { "run" }, allow_list, {});
+    auto result = match_spawn_allow_list(GetParam().program, false, { "run" }, allow_list, {});
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().message, std::string("program not allowed on the configured shell scope: ") + GetParam().program);
 }
@@ -41,12 +41,12 @@ INSTANTIATE_TEST_SUITE_P(NotExactlyAnEntry, RefusedProgram,
 
 TEST(SpawnAllowList, AdmitsExactNameWithArgumentsUnchanged)
 {
-    auto result = spawn_allow_list_test("cmd", false, { "/C", "echo hi && dir" }, allow_list, {});
+    auto result = match_spawn_allow_list("cmd", false, { "/C", "echo hi && dir" }, allow_list, {});
     ASSERT_TRUE(result.is_ok()) << result.error().message;
     EXPECT_EQ(result.value().command, "cmd");
     EXPECT_EQ(result.value().args, (std::vector<std::string> { "/C", "echo hi && dir" }));
 
-    auto bare = spawn_allow_list_test("git", false, {}, allow_list, {});
+    auto bare = match_spawn_allow_list("git", false, {}, allow_list, {});
     ASSERT_TRUE(bare.is_ok());
     EXPECT_TRUE(bare.value().args.empty());
 }
@@ -54,7 +54,7 @@ TEST(SpawnAllowList, AdmitsExactNameWithArgumentsUnchanged)
 TEST(SpawnAllowList, StartsTheEntryCommandNotTheName)
 {
     std::vector<ShellScopeEntry> list { { "editor", "/usr/bin/code", true, false } };
-    auto result = spawn_allow_list_test("editor", false, { "." }, list, {});
+    auto result = match_spawn_allow_list("editor", false, { "." }, list, {});
     ASSERT_TRUE(result.is_ok());
     EXPECT_EQ(result.value().command, "/usr/bin/code");
 }
@@ -62,7 +62,7 @@ TEST(SpawnAllowList, StartsTheEntryCommandNotTheName)
 TEST(SpawnAllowList, SidecarRequestRefusedBeforeSearching)
 {
     std::vector<ShellScopeEntry> list { { "helper", "helper", true, true } };
-    auto result = spawn_allow_list_test("helper", true, {}, list, {});
+    auto result = match_spawn_allow_list("helper", true, {}, list, {});
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().message, "program not allowed on the configured shell scope: helper");
 }
@@ -70,15 +70,15 @@ TEST(SpawnAllowList, SidecarRequestRefusedBeforeSearching)
 TEST(SpawnAllowList, SidecarEntryDoesNotAdmitPlainProgram)
 {
     std::vector<ShellScopeEntry> list { { "helper", "helper", true, true } };
-    EXPECT_TRUE(spawn_allow_list_test("helper", false, {}, list, {}).is_error());
+    EXPECT_TRUE(match_spawn_allow_list("helper", false, {}, list, {}).is_error());
 }
 
 TEST(SpawnAllowList, FirstMatchDecidesEvenWhenItRefuses)
 {
     // The first "tool" admits no arguments; the second would, but is never looked at.
     std::vector<ShellScopeEntry> list { { "tool", "first", false, false }, { "tool", "second", true, false } };
-    EXPECT_TRUE(spawn_allow_list_test("tool", false, { "x" }, list, {}).is_error());
-    auto bare = spawn_allow_list_test("tool", false, {}, list, {});
+    EXPECT_TRUE(match_spawn_allow_list("tool", false, { "x" }, list, {}).is_error());
+    auto bare = match_spawn_allow_list("tool", false, {}, list, {});
     ASSERT_TRUE(bare.is_ok());
     EXPECT_EQ(bare.value().command, "first");
 }
@@ -87,8 +87,8 @@ TEST(SpawnAllowList, GlobalEntriesFollowCommandEntries)
 {
     std::vector<ShellScopeEntry> command { { "a", "from-command", true, false } };
     std::vector<ShellScopeEntry> global { { "a", "from-global", true, false }, { "b", "b-global", true, false } };
-    EXPECT_EQ(spawn_allow_list_test("a", false, {}, command, global).value().command, "from-command");
-    EXPECT_EQ(spawn_allow_list_test("b", false, {}, command, global).value().command, "b-global");
+    EXPECT_EQ(match_spawn_allow_list("a", false, {}, command, global).value().command, "from-command");
+    EXPECT_EQ(match_spawn_allow_list("b", false, {}, command, global).value().command, "b-global");
 }
 
 TEST(ShellScopeEntryConversion, ReadsFieldsAndRejectsBadValues)

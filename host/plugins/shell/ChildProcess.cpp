@@ -235,7 +235,7 @@ ChildProcess::ChildProcess(pid_t pid)
 {
 }
 
-Result<ChildProcess::Started> ChildProcess::spawn(SpawnSpec const& spec, ThreadStarter const& start_thread)
+Result<ChildProcess::Started> ChildProcess::spawn(SpawnRequest const& spec, ThreadStarter const& start_thread)
 {
     auto file = QUILL_TRY(find_program(spec.program, host_search_path()));
 

@@ -20,7 +20,7 @@
 
 namespace quill::plugins::process {
 
-struct SpawnSpec {
+struct SpawnRequest {
     std::string program; // a name without "/" is looked up along the host's PATH
     std::vector<std::string> args;
     std::optional<std::string> cwd; // unset: the host's working folder
@@ -46,7 +46,7 @@ public:
     // Nothing is left behind on failure: no pipe, no thread, no running child. Call it from the
     // event-loop thread: the child is killed when the thread that started it ends, meant to be
     // when the host ends, however it ends.
-    static Result<Started> spawn(SpawnSpec const&, ThreadStarter const& start_thread = start_detached_thread);
+    static Result<Started> spawn(SpawnRequest const&, ThreadStarter const& start_thread = start_detached_thread);
 
     // Starts the forwarding to channel (see forward_events). When its thread can't be started,
     // the child is stopped and reaped, nothing is sent, and the text is the failure.

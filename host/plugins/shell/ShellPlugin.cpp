@@ -133,7 +133,7 @@ void spawn(std::shared_ptr<ChildrenRecord> record, shell::Invocation& call)
     auto global_scope = call.global_scope<bridge::ShellScopeEntry>();
     if (global_scope.is_error())
         return refuse(global_scope.error());
-    auto allowed = bridge::spawn_allow_list_test(request.value().program, request.value().sidecar, request.value().args,
+    auto allowed = bridge::match_spawn_allow_list(request.value().program, request.value().sidecar, request.value().args,
         command_scope.value().allow, global_scope.value().allow);
     if (allowed.is_error())
         return refuse(allowed.error());

@@ -21,7 +21,7 @@ using nlohmann::json;
 
 namespace {
 
-SpawnSpec sh(std::string script)
+SpawnRequest sh(std::string script)
 {
     return { "sh", { "-c", std::move(script) }, std::nullopt, {} };
 }
@@ -35,7 +35,7 @@ struct Run {
     std::optional<std::uint64_t> end_index;
 };
 
-Run run_to_end(SpawnSpec const& spec)
+Run run_to_end(SpawnRequest const& spec)
 {
     auto started = ChildProcess::spawn(spec);
     EXPECT_TRUE(started.is_ok()) << (started.is_error() ? started.error().message : "");
@@ -133,7 +133,7 @@ TEST(ChildProcess, LeadsItsOwnProcessGroup)
 
 struct StartFailure {
     char const* name;
-    SpawnSpec spec;
+    SpawnRequest spec;
     std::string message;
 };
 
