@@ -32,16 +32,19 @@ struct ShellContext {
     std::string identifier; // names the folder of the web view's persistent data
 };
 
-// The process's command line, collected once by the build.
+// The process's command line, collected once by the build. Nothing here reads it: the program takes
+// no options, and this value is kept only as the first of the managed values.
 struct CommandLineArguments {
     std::vector<std::string> values;
 };
 
-// The scope record the build places; plug-ins that keep scopes of their own manage them separately.
+// The scope record the build places, empty and read by nothing: the plug-ins that keep scopes (fs,
+// shell) manage their own.
 struct ScopeRecord {
 };
 
-// The core plug-ins, in the order the build adds them. They hold no commands unless replaced.
+// The core plug-ins, in the order the build adds them. They hold no commands unless replaced; here
+// only "path" is, so a granted key of the other seven is answered "Command ... not found".
 inline constexpr char const* core_plugin_names[] = { "path", "event", "window", "webview", "app", "resources", "image", "menu" };
 
 class Application;

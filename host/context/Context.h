@@ -50,7 +50,7 @@ struct AppConfig {
 
 struct PackageInfo {
     std::string_view name;
-    SemanticVersion version;
+    SemanticVersion version; // a text that doesn't parse fails the build of the context; nothing reads the value
     std::string_view authors;
     std::string_view description;
     std::string_view package_name;
@@ -60,10 +60,10 @@ struct PackageInfo {
 struct Context {
     AppConfig config;
     PackageInfo package;
-    std::optional<shell::IconView> app_icon; // absent
+    std::optional<shell::IconView> app_icon; // absent, and read by nothing: the window icon is default_window_icon
     shell::IconView default_window_icon;     // a view of the stored pixels
     std::unique_ptr<AssetSet> assets;
-    std::optional<std::string> global_scripts; // absent
+    std::optional<std::string> global_scripts; // absent, and read by nothing: the bridge adds the page API
     std::shared_ptr<bridge::Authority> authority; // the compiled capability set, for admission
 };
 

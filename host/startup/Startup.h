@@ -25,6 +25,8 @@ Result<context::Context> make_application_context();
 
 // The name of the thread that builds the application context (the kernel keeps 15 characters).
 inline constexpr char const* context_thread_name = "quill-context";
+// A fixed stack, not the system's default (which `ulimit -s` changes), so the builder runs alike
+// wherever the program starts.
 inline constexpr std::size_t context_thread_stack_size = 8 * 1024 * 1024;
 inline constexpr char const* context_failure_line = "the generated application context failed during its creation";
 
