@@ -4,7 +4,7 @@
 #include "calls/Invocation.h"
 #include "platform/Executor.h"
 #include "plugins/path/PathRules.h"
-#include "plugins/shell/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include "EventQueue.h"
 #include "Forwarding.h"
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 #include "calls/Channel.h"
 #include "platform/Result.h"
 

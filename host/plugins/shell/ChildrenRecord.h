@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <atomic>
 #include <cstdint>
