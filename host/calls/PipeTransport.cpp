@@ -8,6 +8,7 @@
 #include "platform/MainThread.h"
 #include "platform/RateLimitedLog.h"
 #include "platform/SameSecret.h"
+#include "platform/UnixSocket.h"
 #include "TextResponder.h"
 #include "Z85.h"
 
@@ -69,12 +70,12 @@ private:
 
 } // namespace
 
-PipeConnection::PipeConnection(int fd, PipeServer& server)
-    : m_fd(fd)
+PipeConnection::PipeConnection(UniqueFd fd, PipeServer& server)
+    : m_fd(std::move(fd))
     , m_server(&server)
     , m_reader(server.m_secret.size()) // until the secret came, no frame may be longer than it
 {
-    m_read_watch = g_unix_fd_add(m_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), [](int, GIOCondition, gpointer data) -> gboolean {
+    m_read_watch = g_unix_fd_add(m_fd.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), [](int, GIOCondition, gpointer data) -> gboolean {
         return static_cast<PipeConnection*>(data)->read_frames() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
     m_deadline = g_timeout_add(server.m_limits.secret_deadline_ms, [](gpointer data) -> gboolean {
         auto* connection = static_cast<PipeConnection*>(data);
@@ -91,21 +92,18 @@ PipeConnection::~PipeConnection()
         if (source)
             g_source_remove(source);
     }
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 void PipeConnection::close()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     // A watch may be removed from its own callback too; that callback then only returns.
     for (auto* source : { &m_read_watch, &m_write_watch, &m_deadline }) {
         if (*source)
             g_source_remove(std::exchange(*source, 0));
     }
-    ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
     m_out.clear();
     if (m_server)
         std::exchange(m_server, nullptr)->forget(this);
@@ -116,7 +114,7 @@ bool PipeConnection::read_frames()
     auto self = shared_from_this();
     char chunk[read_chunk];
     for (;;) {
-        auto count = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        auto count = ::recv(m_fd.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -146,7 +144,7 @@ bool PipeConnection::read_frames()
                 continue;
             }
             m_server->m_handler(self, std::move(*frame));
-            if (m_fd < 0) {
+            if (!m_fd) {
                 m_read_watch = 0;
                 return false;
             }
@@ -165,7 +163,7 @@ bool PipeConnection::read_frames()
 
 void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_view text)
 {
-    if (m_fd < 0 || !m_server)
+    if (!m_fd || !m_server)
         return;
     auto frame = pipe::encode(page, world, text);
     // A web process that stopped reading must not make the host keep every answer it is given.
@@ -178,7 +176,7 @@ void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_v
     bool idle = m_out.empty();
     m_out += *frame;
     if (idle && write_queued() && !m_write_watch) {
-        m_write_watch = g_unix_fd_add(m_fd, G_IO_OUT, [](int, GIOCondition, gpointer data) -> gboolean {
+        m_write_watch = g_unix_fd_add(m_fd.get(), G_IO_OUT, [](int, GIOCondition, gpointer data) -> gboolean {
             auto* connection = static_cast<PipeConnection*>(data);
             if (connection->write_queued())
                 return G_SOURCE_CONTINUE;
@@ -190,8 +188,8 @@ void PipeConnection::send(std::uint64_t page, std::uint64_t world, std::string_v
 // Writes what it can; true while some of it waits for the socket.
 bool PipeConnection::write_queued()
 {
-    while (!m_out.empty() && m_fd >= 0) {
-        auto count = ::send(m_fd, m_out.data(), m_out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    while (!m_out.empty() && m_fd) {
+        auto count = ::send(m_fd.get(), m_out.data(), m_out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -217,15 +215,13 @@ Result<std::unique_ptr<PipeServer>> PipeServer::listen(std::string secret, CallH
         return make_error("could not make the pipe's folder in " + std::string(g_get_user_runtime_dir()) + ": " + os_error_text(errno));
     server->m_folder = folder.get();
     server->m_address = server->m_folder + "/pipe";
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (server->m_address.size() >= sizeof address.sun_path)
+    auto address = unix_socket_address(server->m_address);
+    if (!address)
         return make_error("the pipe's path is too long for a socket: " + server->m_address);
-    std::memcpy(address.sun_path, server->m_address.c_str(), server->m_address.size() + 1);
-    server->m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (server->m_fd < 0)
+    server->m_fd = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!server->m_fd)
         return make_error("could not make the pipe's socket: " + os_error_text(errno));
-    if (::bind(server->m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server->m_fd, 16) != 0)
+    if (::bind(server->m_fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0 || ::listen(server->m_fd.get(), 16) != 0)
         return make_error("could not listen on the pipe's socket: " + os_error_text(errno));
     server->watch_listener();
     return server;
@@ -240,8 +236,6 @@ PipeServer::~PipeServer()
         if (source)
             g_source_remove(source);
     }
-    if (m_fd >= 0)
-        ::close(m_fd);
     remove_socket();
 }
 
@@ -256,17 +250,16 @@ void PipeServer::remove_socket()
 
 void PipeServer::watch_listener()
 {
-    m_watch = g_unix_fd_add(m_fd, G_IO_IN, [](int, GIOCondition, gpointer data) -> gboolean {
+    m_watch = g_unix_fd_add(m_fd.get(), G_IO_IN, [](int, GIOCondition, gpointer data) -> gboolean {
         return static_cast<PipeServer*>(data)->accept_ready() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
 }
 
 bool PipeServer::accept_ready()
 {
     for (;;) {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd >= 0) {
-            if (!admit(fd))
-                ::close(fd);
+        UniqueFd fd(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (fd) {
+            admit(std::move(fd)); // a connection it refuses closes here
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
@@ -284,11 +277,11 @@ bool PipeServer::accept_ready()
     }
 }
 
-bool PipeServer::admit(int fd)
+bool PipeServer::admit(UniqueFd fd)
 {
     ucred peer {};
     socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
         report_refused("the peer is another user");
         return false;
     }
@@ -297,7 +290,7 @@ bool PipeServer::admit(int fd)
         report_refused("too many connections are waiting to give the secret");
         return false;
     }
-    m_connections.push_back(std::shared_ptr<PipeConnection>(new PipeConnection(fd, *this)));
+    m_connections.push_back(std::shared_ptr<PipeConnection>(new PipeConnection(std::move(fd), *this)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PipeFrames.h"
+#include "platform/UniqueFd.h"
 #include "platform/Result.h"
 
 #include <cstdint>
@@ -40,13 +41,13 @@ public:
 
 private:
     friend class PipeServer;
-    explicit PipeConnection(int fd, class PipeServer& server);
+    explicit PipeConnection(UniqueFd fd, class PipeServer& server);
 
     bool read_frames();
     bool write_queued();
     void close();
 
-    int m_fd;
+    UniqueFd m_fd;
     PipeServer* m_server;
     pipe::FrameReader m_reader;
     bool m_trusted { false };
@@ -90,10 +91,10 @@ private:
 
     void watch_listener();
     bool accept_ready();
-    bool admit(int fd);
+    bool admit(UniqueFd fd);
     void forget(PipeConnection*);
 
-    int m_fd { -1 };
+    UniqueFd m_fd;
     unsigned m_watch { 0 };
     unsigned m_rest { 0 };
     std::string m_folder;

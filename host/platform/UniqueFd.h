@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace quill::plugins::process {
+namespace quill::shell {
 
 // Owns one file descriptor; closes it when dropped.
 class UniqueFd {
@@ -41,4 +41,4 @@ private:
     int m_fd { -1 };
 };
 
-} // namespace quill::plugins::process
+} // namespace quill::shell

@@ -1,5 +1,6 @@
 #include "platform/GUniquePtr.h"
 #include "calls/PipeTransport.h"
+#include "platform/UnixSocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,12 +88,8 @@ TEST(PipeFrames, AFrameOverTheLimitOrShorterThanItsIdsBreaksTheReader)
 
 bool connect_socket(int fd, std::string const& path)
 {
-    sockaddr_un target {};
-    target.sun_family = AF_UNIX;
-    if (path.size() >= sizeof target.sun_path)
-        return false;
-    std::memcpy(target.sun_path, path.c_str(), path.size() + 1);
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+    auto target = unix_socket_address(path);
+    return target && ::connect(fd, reinterpret_cast<sockaddr*>(&*target), sizeof *target) == 0;
 }
 
 // Turns the default main context until `done` or ten seconds passed; `done`'s last answer.

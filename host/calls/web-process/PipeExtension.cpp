@@ -10,6 +10,8 @@
 #include "platform/AppOrigin.h"
 #include "platform/GRefPtr.h"
 #include "calls/PipeFrames.h"
+#include "platform/UniqueFd.h"
+#include "platform/UnixSocket.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -48,7 +50,7 @@ struct PageWorld {
 // handler instead, so a host that is slow to read costs the page no more memory than this.
 constexpr std::size_t max_outgoing = 2 * (pipe::header_size + pipe::max_call_text);
 
-int socket_fd = -1;
+quill::shell::UniqueFd socket_fd;
 unsigned read_watch = 0;
 unsigned write_watch = 0;
 std::string outgoing;
@@ -79,9 +81,7 @@ void close_pipe()
         if (*source)
             g_source_remove(std::exchange(*source, 0));
     }
-    if (socket_fd >= 0)
-        ::close(socket_fd);
-    socket_fd = -1;
+    socket_fd.reset();
     outgoing.clear();
     outgoing_sent = 0;
 }
@@ -91,8 +91,8 @@ gboolean writable(int, GIOCondition, gpointer);
 // Writes what the socket takes now and watches for room for the rest; false once the pipe is closed.
 bool flush()
 {
-    while (socket_fd >= 0 && outgoing_sent < outgoing.size()) {
-        auto count = ::send(socket_fd, outgoing.data() + outgoing_sent, outgoing.size() - outgoing_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (socket_fd && outgoing_sent < outgoing.size()) {
+        auto count = ::send(socket_fd.get(), outgoing.data() + outgoing_sent, outgoing.size() - outgoing_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -103,13 +103,13 @@ bool flush()
         }
         outgoing_sent += std::size_t(count);
     }
-    if (socket_fd < 0)
+    if (!socket_fd)
         return false;
     if (outgoing_sent == outgoing.size()) {
         outgoing.clear();
         outgoing_sent = 0;
     } else if (!write_watch) {
-        write_watch = g_unix_fd_add(socket_fd, G_IO_OUT, writable, nullptr);
+        write_watch = g_unix_fd_add(socket_fd.get(), G_IO_OUT, writable, nullptr);
     }
     return true;
 }
@@ -133,7 +133,7 @@ bool queue(std::uint64_t page, std::uint64_t world, std::string_view text)
 
 gboolean send_call(char const* text, gpointer world_id)
 {
-    if (socket_fd < 0 || !text)
+    if (!socket_fd || !text)
         return FALSE;
     std::string_view call(text);
     auto world = worlds.find(std::uint64_t(GPOINTER_TO_SIZE(world_id)));
@@ -163,7 +163,7 @@ gboolean readable(int, GIOCondition, gpointer)
 {
     char chunk[64 * 1024];
     for (;;) {
-        auto count = ::recv(socket_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        auto count = ::recv(socket_fd.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -173,7 +173,7 @@ gboolean readable(int, GIOCondition, gpointer)
         reader.append(chunk, std::size_t(count));
         while (auto frame = reader.next())
             answer(*frame);
-        if (reader.broken() || socket_fd < 0)
+        if (reader.broken() || !socket_fd)
             break;
         if (std::size_t(count) < sizeof chunk)
             return G_SOURCE_CONTINUE;
@@ -185,7 +185,7 @@ gboolean readable(int, GIOCondition, gpointer)
 
 void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
-    if (!webkit_frame_is_main_frame(frame) || socket_fd < 0)
+    if (!webkit_frame_is_main_frame(frame) || !socket_fd)
         return;
     auto page_id = webkit_web_page_get_id(page);
     forget_worlds_of(page_id, worlds_kept - 1);
@@ -206,25 +206,21 @@ bool connect_to(char const* address, char const* secret)
 {
     // Not blocking even to connect: a host whose queue of new connections is full gets the calls
     // by the message handler.
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    quill::shell::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
         return false;
-    sockaddr_un target {};
-    target.sun_family = AF_UNIX;
-    std::string_view path(address);
-    if (path.empty() || path.size() >= sizeof target.sun_path) {
-        ::close(fd);
+    auto target = quill::shell::unix_socket_address(address);
+    if (!target) {
         errno = ENAMETOOLONG;
         return false;
     }
-    std::memcpy(target.sun_path, path.data(), path.size());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&*target), sizeof *target) != 0) {
         int error = errno;
-        ::close(fd);
+        fd.reset();
         errno = error;
         return false;
     }
-    socket_fd = fd;
+    socket_fd = std::move(fd);
     return queue(0, 0, secret);
 }
 
@@ -243,7 +239,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
         close_pipe();
         return;
     }
-    read_watch = g_unix_fd_add(socket_fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readable, nullptr);
+    read_watch = g_unix_fd_add(socket_fd.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), readable, nullptr);
     g_signal_connect(extension, "page-created", G_CALLBACK(page_created), nullptr);
     // The world the host's user-content manager gives the transport script: the same name is the same world.
     g_signal_connect(webkit_script_world_new_with_name(quill::shell::transport_world_name), "window-object-cleared", G_CALLBACK(window_object_cleared), nullptr);

@@ -19,7 +19,7 @@ namespace quill::plugins {
 
 namespace {
 
-using process::UniqueFd;
+using shell::UniqueFd;
 
 // Where the descriptor really is, as the kernel tracks it: no links, no "..".
 std::string descriptor_path(int fd)

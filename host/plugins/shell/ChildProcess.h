@@ -20,6 +20,8 @@
 
 namespace quill::plugins::process {
 
+using shell::UniqueFd;
+
 struct SpawnRequest {
     std::string program; // a name without "/" is looked up along the host's PATH
     std::vector<std::string> args;

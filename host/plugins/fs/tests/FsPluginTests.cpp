@@ -1,5 +1,6 @@
 #include "plugins/fs/FsPlugin.h"
 #include "calls/testing/TestDoubles.h"
+#include "platform/UnixSocket.h"
 
 #include <filesystem>
 #include <fstream>
@@ -196,12 +197,10 @@ TEST_F(FsPluginTest, NonRegularEntriesAreRefusedWithoutBlocking)
     fs::remove(at("ws/proj/package.json"));
     ASSERT_EQ(mkfifo(at("ws/proj/package.json").c_str(), 0600), 0);
     int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
     auto socket_path = at("ws/proj/s.sock");
-    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-    socket_path.copy(address.sun_path, socket_path.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto address = quill::shell::unix_socket_address(socket_path);
+    ASSERT_TRUE(address) << socket_path;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&*address), sizeof *address), 0);
     scope->admit_folder("/dev", plugins::FsScope::Depth::DirectEntries);
 
     for (auto const& path : { at("ws/proj/package.json"), socket_path, std::string("/dev/null") }) {
