@@ -5,6 +5,7 @@
 #include "calls/PipeTransport.h"
 #include "calls/Z85.h"
 #include "platform/Allocator.h"
+#include "platform/CatchAll.h"
 #include "platform/AssetScheme.h"
 #include "platform/Fatal.h"
 #include "platform/GRefPtr.h"
@@ -159,15 +160,10 @@ void Application::dispatch(InvokeRequest request, std::shared_ptr<Responder> res
         return;
     }
     // A command that throws fails its own call; nothing unwinds into the event loop.
-    try {
-        m_invoke_handler(std::move(request), responder);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "a command failed: %s\n", error.what());
-        responder->reject(std::string("the command failed: ") + error.what());
-    } catch (...) {
-        std::fprintf(stderr, "a command failed\n");
-        responder->reject("the command failed");
-    }
+    catch_all([&] { m_invoke_handler(std::move(request), responder); }, [&](char const* why) {
+        report_failure("a command failed", why);
+        responder->reject(why ? std::string("the command failed: ") + why : std::string("the command failed"));
+    });
 }
 
 void Application::emit(AppEvent const& event)

@@ -1,5 +1,7 @@
 #include "Executor.h"
 
+#include "CatchAll.h"
+
 #include <cstdio>
 #include <exception>
 #include <pthread.h>
@@ -65,13 +67,7 @@ void Executor::worker_loop()
         m_tasks.pop_front();
         lock.unlock();
         // A task that throws costs only itself; the worker goes on with the next.
-        try {
-            task();
-        } catch (std::exception const& error) {
-            std::fprintf(stderr, "a background task failed: %s\n", error.what());
-        } catch (...) {
-            std::fprintf(stderr, "a background task failed\n");
-        }
+        catch_all(task, [](char const* why) { report_failure("a background task failed", why); });
         task = nullptr;
         lock.lock();
     }

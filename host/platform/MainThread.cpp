@@ -1,5 +1,7 @@
 #include "MainThread.h"
 
+#include "CatchAll.h"
+
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -32,15 +34,8 @@ gboolean drain(gpointer)
         queue.wake_pending = false;
     }
     // No exception may unwind into the main loop: a task that throws costs only itself.
-    for (auto& task : batch) {
-        try {
-            task();
-        } catch (std::exception const& error) {
-            std::fprintf(stderr, "a task of the event loop failed: %s\n", error.what());
-        } catch (...) {
-            std::fprintf(stderr, "a task of the event loop failed\n");
-        }
-    }
+    for (auto& task : batch)
+        catch_all(task, [](char const* why) { report_failure("a task of the event loop failed", why); });
     return G_SOURCE_REMOVE;
 }
 

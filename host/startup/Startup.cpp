@@ -2,6 +2,7 @@
 
 #include "bridge/Bridge.h"
 #include "platform/AppOrigin.h"
+#include "platform/CatchAll.h"
 #include "platform/Fatal.h"
 #include "platform/FatalSignals.h"
 #include "plugins/credentials/CredentialsPlugin.h"
@@ -54,13 +55,9 @@ void* build_context_on_thread(void* data)
     pthread_setname_np(pthread_self(), context_thread_name);
     auto& job = *static_cast<ContextJob*>(data);
     // Nothing may escape the thread's top: a builder that throws fails like one that reports.
-    try {
-        job.result = (*job.builder)();
-    } catch (std::exception const& error) {
-        job.result = make_error(error.what());
-    } catch (...) {
-        job.result = make_error("the context builder threw an unknown exception");
-    }
+    shell::catch_all([&] { job.result = (*job.builder)(); }, [&](char const* why) {
+        job.result = make_error(why ? why : "the context builder threw an unknown exception");
+    });
     if (job.result->is_error()) {
         // The thread's own failure report; the main thread adds the fixed line.
         std::fprintf(stderr, "thread '%s' failed: %s\n", context_thread_name, job.result->error().message.c_str());

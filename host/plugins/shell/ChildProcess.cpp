@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include "LineReader.h"
+#include "platform/CatchAll.h"
 #include "platform/FatalSignals.h"
 #include "platform/ProgramEnvironment.h"
 
@@ -174,13 +175,7 @@ Result<void> start_detached_thread(char const* name, std::function<void()> body)
         std::thread([name = std::string(name), body = std::move(body)] {
             pthread_setname_np(pthread_self(), name.c_str());
             // Nothing may unwind out of a thread's top (that would end the host).
-            try {
-                body();
-            } catch (std::exception const& error) {
-                std::fprintf(stderr, "a thread of a child failed: %s\n", error.what());
-            } catch (...) {
-                std::fprintf(stderr, "a thread of a child failed\n");
-            }
+            shell::catch_all(body, [](char const* why) { shell::report_failure("a thread of a child failed", why); });
         }).detach();
         return {};
     } catch (std::system_error const& error) {
