@@ -104,12 +104,10 @@ void Bridge::handle(shell::InvokeRequest request, std::shared_ptr<shell::Respond
     }
     invocation->scopes = m_authority.get();
     invocation->make_channel = [webview = request.webview, held = m_held](std::string_view reference) -> Result<std::shared_ptr<shell::Channel>> {
-        // channel_arg has checked the form; the id is the decimal after the prefix.
-        auto digits = reference.substr(reference.find(':') + 1);
-        std::uint32_t id = 0;
-        for (char c : digits)
-            id = id * 10 + std::uint32_t(c - '0');
-        return std::shared_ptr<shell::Channel>(QUILL_TRY(WebViewChannel::create(webview, id, held)));
+        auto id = shell::channel_id_of(reference);
+        if (!id)
+            return make_error("invalid channel ID");
+        return std::shared_ptr<shell::Channel>(QUILL_TRY(WebViewChannel::create(webview, *id, held)));
     };
 
     auto run = [plugin, invocation](Result<nlohmann::json> args) {

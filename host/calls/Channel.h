@@ -2,8 +2,16 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
 namespace quill::shell {
+
+// How the page names a channel among a call's arguments: this prefix, then the channel's id.
+inline constexpr std::string_view channel_prefix = "__CHANNEL__:";
+
+// The id of a channel reference (channel_prefix, then a decimal u32), or nothing for any other text.
+std::optional<std::uint32_t> channel_id_of(std::string_view reference);
 
 // The host's end of a page-side channel: bound to the calling web view and to the callback id
 // that the page sent as "__CHANNEL__:<id>". Thread-safe: deliveries come from executor threads.

@@ -5,9 +5,19 @@
 
 namespace quill::shell {
 
-namespace {
+std::optional<std::uint32_t> channel_id_of(std::string_view reference)
+{
+    if (!reference.starts_with(channel_prefix))
+        return std::nullopt;
+    auto digits = reference.substr(channel_prefix.size());
+    std::uint32_t id = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return id;
+}
 
-constexpr std::string_view channel_prefix = "__CHANNEL__:";
+namespace {
 
 std::string type_name(nlohmann::json const& value)
 {
@@ -119,10 +129,7 @@ Result<std::shared_ptr<Channel>> Invocation::channel_arg(std::string_view name) 
     auto reference = QUILL_TRY(string_arg(name));
     if (!std::string_view(reference).starts_with(channel_prefix))
         return invalid_arg(name, "invalid channel string");
-    auto digits = std::string_view(reference).substr(channel_prefix.size());
-    std::uint32_t id = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    if (!channel_id_of(reference))
         return invalid_arg(name, "invalid channel ID");
     if (!make_channel)
         return invalid_arg(name, "channels are not available for this call");
