@@ -16,6 +16,11 @@ namespace quill::shell {
 // max_workers threads, started as tasks find every worker busy and kept for later tasks; further
 // tasks wait in order. Children's streams never take a worker: they have threads of their own.
 // Thread-safe.
+//
+// Not GLib's GThreadPool: when it can't start a thread, g_thread_pool_push still queues the task,
+// so with no thread running the task would wait for good; here that task fails at once, with
+// the system's reason (ExecutorDeathTest checks it). Its shared threads would not carry our name
+// either.
 class Executor {
 public:
     static constexpr std::size_t max_workers = 8;
