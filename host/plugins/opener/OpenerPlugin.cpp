@@ -85,6 +85,19 @@ Result<void> open_url(shell::Invocation& call, std::string const& url)
 
 } // namespace
 
+void open_link(std::string url, std::shared_ptr<shell::Responder> responder)
+{
+    auto queued = shell::Executor::shared().spawn([url = std::move(url), responder] {
+        auto opened = shell::open_with_default_handler(url);
+        if (opened.is_error())
+            responder->reject(opened.error().message);
+        else
+            responder->resolve(nullptr);
+    });
+    if (queued.is_error())
+        responder->reject(queued.error().message);
+}
+
 Result<OpenerUrlEntry> OpenerUrlEntry::from_scope_value(nlohmann::json const& value)
 {
     if (value.is_object() && value.size() == 1 && value.contains("url") && value["url"].is_string()) {
@@ -149,15 +162,7 @@ Result<shell::Plugin> make_opener_plugin()
                     call.responder->reject(admitted.error().message);
                     return shell::CommandOutcome::Handled;
                 }
-                auto queued = shell::Executor::shared().spawn([url = url.release_value(), responder = call.responder] {
-                    auto opened = shell::open_with_default_handler(url);
-                    if (opened.is_error())
-                        responder->reject(opened.error().message);
-                    else
-                        responder->resolve(nullptr);
-                });
-                if (queued.is_error())
-                    call.responder->reject(queued.error().message);
+                open_link(url.release_value(), call.responder);
                 return shell::CommandOutcome::Handled;
             }
             return shell::CommandOutcome::UnknownCommand;

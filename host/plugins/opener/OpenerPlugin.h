@@ -2,7 +2,9 @@
 
 #include "bridge/GlobPattern.h"
 #include "calls/Plugin.h"
+#include "calls/Responder.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ struct OpenerUrlEntry {
 // event loop. Its initialisation script sends links opened with a modifier key (or into a new
 // window) to "open_url".
 Result<shell::Plugin> make_opener_plugin();
+
+// The one way a command opens a link it has admitted: with the default handler, on the executor
+// (the launch waits), answering null or the failure.
+void open_link(std::string url, std::shared_ptr<shell::Responder> responder);
 
 // The items to show, grouped by parent folder (first appearance order, paths kept in order), as
 // file URIs; or "path doesn't exist" / "Path doesn't have a parent: " + path.

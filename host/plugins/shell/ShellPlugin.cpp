@@ -5,8 +5,8 @@
 #include "bridge/ShellScope.h"
 #include "calls/App.h"
 #include "calls/Invocation.h"
-#include "platform/DefaultHandler.h"
 #include "platform/GRefPtr.h"
+#include "plugins/opener/OpenerPlugin.h"
 
 #include <cstdio>
 #include <gio/gio.h>
@@ -185,10 +185,7 @@ void open(shell::Invocation& call)
     // Only links: a page must not reach local files or other handlers through this command.
     if (!is_openable(path.value()))
         return call.responder->reject("only http, https, mailto and tel links can be opened: " + path.value());
-    auto opened = shell::open_with_default_handler(path.value());
-    if (opened.is_error())
-        return call.responder->reject(opened.error().message);
-    call.responder->resolve(nullptr);
+    open_link(path.release_value(), call.responder);
 }
 
 } // namespace
