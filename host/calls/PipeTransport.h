@@ -18,7 +18,7 @@ namespace quill::shell {
 class CallReceiver;
 
 // The first transport: a socket between the host and our web-process extension
-// (host/shell/web-process), which gives the transport script a function that sends a call's text
+// (host/calls/web-process), which gives the transport script a function that sends a call's text
 // and calls the script back with each answer. A web view's own message handler takes two thread
 // hops in each process per trip; this takes none.
 //
