@@ -7,6 +7,9 @@ endforeach()
 quill_window_test(window.shell.spawn-flood spawn-flood.js --timeout 590)
 # One flood at a time, with the console's floods.
 set_tests_properties(window.shell.spawn-flood PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)
+# Fifty children at once: each one's lines in order.
+quill_window_test(window.shell.spawn-burst spawn-burst.js --timeout 110)
+set_tests_properties(window.shell.spawn-burst PROPERTIES TIMEOUT 120 RESOURCE_LOCK output-flood)
 # Rounds of long lines: the host's resident memory between them.
 quill_window_test(window.shell.spawn-memory spawn-memory.js --timeout 590)
 set_tests_properties(window.shell.spawn-memory PROPERTIES TIMEOUT 600 RESOURCE_LOCK output-flood)

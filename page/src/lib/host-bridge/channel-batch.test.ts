@@ -111,6 +111,22 @@ describe('channel batch pacing', () => {
 		expect(p.delivered).toEqual(range(0, 20));
 	});
 
+	test('batches of many channels that waited for one frame share the slice after it', async () => {
+		const p = page();
+		const channels = [0, 100, 200].map((from) => p.batch(range(from, 20)));
+		await p.settle();
+		expect(p.delivered).toHaveLength(9);
+		await p.frame();
+		await p.tasks();
+		expect(p.delivered).toHaveLength(18);
+		while (!channels.every((batch) => batch.done())) {
+			await p.frame();
+			await p.tasks();
+		}
+		const delivered = new Set(p.delivered);
+		expect(delivered.size).toBe(60);
+	});
+
 	test('a batch that comes after a frame begins a slice of its own', async () => {
 		const p = page();
 		await p.batch(range(0, 6)).promise;
