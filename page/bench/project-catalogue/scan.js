@@ -98,6 +98,7 @@ return {
 	startupScanLoggedEndMs: mark('scanEnd'),
 	listInDocumentMs: mark('listInDocument'),
 	listDrawnMs: mark('listDrawn'),
+	panelInDocumentMs: mark('panelInDocument'),
 	panelDrawnMs: mark('panelDrawn'),
 	refreshScanMs: Math.round(refreshMs),
 	refreshPerTripMs: +(refreshMs / trips).toFixed(3),
