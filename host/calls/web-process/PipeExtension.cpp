@@ -7,6 +7,7 @@
 // kept, each under its own id. Calls and answers stay on the web process's main thread:
 // no thread hop between the page and the socket, which is never waited on: what the host doesn't
 // take at once waits in a queue that the loop writes out as the socket takes it.
+#include "MemoryTrim.h"
 #include "platform/AppOrigin.h"
 #include "platform/GRefPtr.h"
 #include "calls/PipeFrames.h"
@@ -228,6 +229,7 @@ bool connect_to(char const* address, char const* secret)
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension, GVariant const* data)
 {
+    quill::shell::web_process::start_memory_trim();
     auto* given = const_cast<GVariant*>(data);
     if (!given || !g_variant_is_of_type(given, G_VARIANT_TYPE("(ss)")))
         return;
