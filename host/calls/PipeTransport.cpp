@@ -27,16 +27,21 @@
 
 namespace quill::shell {
 
+// Outside processes can make these as fast as they like.
+RateLimitedLog& refused_connection_log()
+{
+    static RateLimitedLog log("quillmere: refused a connection to the call pipe: ");
+    return log;
+}
+
 namespace {
 
 static_assert(pipe::max_call_text > max_call_body_size, "the pipe carries every call that the host would read");
 constexpr std::size_t read_chunk = 64 * 1024;
 
-// Outside processes can make these as fast as they like.
 void report_refused(char const* why)
 {
-    static RateLimitedLog log("quillmere: refused a connection to the call pipe: ");
-    log.report(why);
+    refused_connection_log().report(why);
 }
 
 class PipeResponder final : public TextResponder {

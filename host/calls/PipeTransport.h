@@ -57,6 +57,10 @@ private:
     unsigned m_deadline { 0 }; // until the secret came
 };
 
+class RateLimitedLog;
+// The log of refused connections, a few lines a second; a test may give it a clock of its own.
+RateLimitedLog& refused_connection_log();
+
 // What the server lets its peers make it hold, and how it rests when the host is out of descriptors.
 struct PipeLimits {
     // Our web processes give the secret as soon as they connect: a few suffice.

@@ -1,5 +1,6 @@
 #include "platform/GUniquePtr.h"
 #include "calls/PipeTransport.h"
+#include "platform/RateLimitedLog.h"
 #include "platform/UnixSocket.h"
 
 #include <algorithm>
@@ -417,18 +418,19 @@ TEST(PipeServer, RefusedConnectionsGetAFewLinesASecondOnStandardError)
         peer.send(frame(0, 0, "not-the-secret-of-it"));
         EXPECT_TRUE(peer.closed_by_server());
     };
+    auto now = std::chrono::steady_clock::now();
+    refused_connection_log().set_clock([&now] { return now; });
     ::testing::internal::CaptureStderr();
-    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 60; ++i)
         refuse();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     auto burst = ::testing::internal::GetCapturedStderr();
-    EXPECT_LE(std::count(burst.begin(), burst.end(), '\n'), 5 * (seconds + 2)) << burst;
+    EXPECT_LE(std::count(burst.begin(), burst.end(), '\n'), 5) << burst;
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    now += std::chrono::milliseconds(1100);
     ::testing::internal::CaptureStderr();
     refuse();
     auto later = ::testing::internal::GetCapturedStderr();
+    refused_connection_log().set_clock(std::chrono::steady_clock::now);
     EXPECT_NE(later.find("refused a connection to the call pipe: its first frame was not this run's secret (and "), std::string::npos) << later;
 }
 
