@@ -5,14 +5,7 @@
 set -uo pipefail
 harness=$1
 here=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/quill-reload.XXXXXX")
-trap '[ -s "$work/pids" ] && kill -KILL $(cat "$work/pids") 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    sed 's/^/  host stderr: /' "$work/stderr" >&2
-    exit 1
-}
-export QUILL_TEST_PIDS=$work/pids
+source "$here/watched-host.sh"
 "$harness" "$here/reload-with-child.js" --after-reload "$here/after-reload.js" --early "$here/count-dropped.js" --timeout 120 >"$work/stdout" 2>"$work/stderr" ||
     fail "the run ended with $?: $(cat "$work/stdout")"
 grep -q "quillmere: ending 1 child process(es) that the page started" "$work/stderr" || fail "no line about the ended child"

@@ -1,4 +1,4 @@
-# Sourced by the window tests that act on a running program from outside. Gives a folder of its own
+# Sourced by the window tests that watch a running program from outside. Gives a folder of its own
 # ($work, removed on exit with the host and the processes the page wrote to $QUILL_TEST_PIDS),
 # fail MESSAGE (ends the test with the host's standard error), and
 # start_watched_host HARNESS SCRIPT [OPTIONS...], which starts the harness in the background ($host,
